@@ -1,0 +1,22 @@
+// Registration of every game class with the scene loader.
+#include "game/game.h"
+
+#include "platform/data/data.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  engine::RegisterEngineComponents();
+  RegisterLevelComponents();
+  RegisterPlayerComponents();
+  RegisterLuggageComponents();
+  RegisterHazardComponents();
+  RegisterFinishComponents();
+  RegisterCameraComponents();
+  RegisterAmbienceComponents();
+}
+
+}  // namespace game

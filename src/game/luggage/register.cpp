@@ -1,0 +1,10 @@
+// Registers this subsystem's classes and their public fields with the scene loader.
+#include "game/game.h"
+
+#include "platform/data/data.h"
+
+namespace game {
+
+void RegisterLuggageComponents() {}
+
+}  // namespace game

@@ -1,0 +1,182 @@
+// Scene data: the component registry, the scene and prefab loader, the material
+// library, the layer table and the build list, all read from assets/ (JSON).
+//
+// assets/build.json      {"scenes": ["scenes/launch.json", "scenes/level01.json", ...]}
+// assets/layers.json     {"layers": ["Default", ...], "ignore": [["A", "B"], ...]}
+// assets/materials.json  {"Red": {"color": [0.9, 0.1, 0.1, 1]}, ...}
+// a scene                {"objects": [object, ...]}
+// an object              {"name": "Stack", "tag": "Player", "layer": "Player",
+//                         "active": true, "position": [x, y, z], "rotation": [x, y, z],
+//                         "scale": [x, y, z], "keepAlive": false,
+//                         "components": [{"type": "Stack", "field": value, ...}, ...],
+//                         "children": [object, ...]}
+// a prefab instance      {"prefab": "prefabs/luggage_small.json", "name": ..., transform,
+//                         "set": {"Luggage": {"firstOnPlatform": true},
+//                                 "MeshRenderer": {"materials": ["Red"]}},
+//                         "children": [more objects added to the copy]}
+// object references      {"prefab": "prefabs/dog.json"}  a template
+//                        {"child": "Cell"}              a child path from the owner
+//                        {"path": "Finish/xScale/Cell"} a path from the scene roots
+//
+// Errors name the file, the object path and the field, and never crash the game.
+#pragma once
+
+#include "platform/animation/animation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/scene/scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Context of one load: where we are, for error messages and deferred references.
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::string field;
+  World* world = nullptr;
+  class SceneLoader* loader = nullptr;
+  GameObject* owner = nullptr;
+
+  [[noreturn]] void Fail(const std::string& problem) const;
+  // Runs `resolve` once the whole file is built (for references into the scene).
+  void Defer(std::function<void()> resolve);
+  std::vector<std::function<void()>> deferred;
+};
+
+// Reading of field values from JSON; specialise for new field types.
+void ReadField(const Json& j, int& out, LoadContext& ctx);
+void ReadField(const Json& j, float& out, LoadContext& ctx);
+void ReadField(const Json& j, bool& out, LoadContext& ctx);
+void ReadField(const Json& j, std::string& out, LoadContext& ctx);
+void ReadField(const Json& j, Vec2& out, LoadContext& ctx);
+void ReadField(const Json& j, Vec3& out, LoadContext& ctx);
+void ReadField(const Json& j, Color& out, LoadContext& ctx);
+void ReadField(const Json& j, GameObject*& out, LoadContext& ctx);
+void ReadField(const Json& j, Transform*& out, LoadContext& ctx);
+void ReadField(const Json& j, std::vector<Transform*>& out, LoadContext& ctx);
+void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx);
+void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx);
+void ReadField(const Json& j, std::vector<Color>& out, LoadContext& ctx);
+
+// A class that scene files can name, with its public fields.
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> make;
+  std::map<std::string, std::function<void(Component&, const Json&, LoadContext&)>> fields;
+};
+
+template <class T>
+class ComponentTypeBuilder {
+ public:
+  explicit ComponentTypeBuilder(ComponentType* type) : type_(type) {}
+  template <class F>
+  ComponentTypeBuilder& Field(const char* name, F T::*member) {
+    type_->fields[name] = [member](Component& c, const Json& j, LoadContext& ctx) {
+      ReadField(j, static_cast<T&>(c).*member, ctx);
+    };
+    return *this;
+  }
+  // A field read by hand (for fields behind setters).
+  ComponentTypeBuilder& Custom(const char* name,
+                               std::function<void(T&, const Json&, LoadContext&)> read) {
+    type_->fields[name] = [read](Component& c, const Json& j, LoadContext& ctx) {
+      read(static_cast<T&>(c), j, ctx);
+    };
+    return *this;
+  }
+
+ private:
+  ComponentType* type_;
+};
+
+class ComponentRegistry {
+ public:
+  // The process-wide registry (the engine's and the game's classes register here).
+  static ComponentRegistry& Get();
+
+  template <class T>
+  ComponentTypeBuilder<T> Register() {
+    ComponentType& t = types_[T::kClassName];
+    t.name = T::kClassName;
+    t.make = [] { return std::make_unique<T>(); };
+    t.fields.clear();
+    return ComponentTypeBuilder<T>(&t);
+  }
+  const ComponentType* Find(const std::string& name) const;
+
+ private:
+  std::map<std::string, ComponentType> types_;
+};
+
+// Registers the engine's own components (colliders, bodies, renderers, UI, ...).
+void RegisterEngineComponents();
+
+// Reads scenes and prefabs into a world.
+class SceneLoader {
+ public:
+  SceneLoader(std::filesystem::path assets, World* world);
+
+  const std::filesystem::path& Assets() const { return assets_; }
+  // Reads layers.json into the world and the physics layer matrix.
+  void LoadLayers(PhysicsWorld* physics);
+  // Builds a scene's objects; set-up is the caller's. Throws SceneError.
+  std::vector<GameObject*> LoadScene(const std::string& relativePath);
+  // A template from a prefab file, read once and cached.
+  GameObject* Prefab(const std::string& relativePath);
+  const Material* FindMaterial(const std::string& name);
+  std::shared_ptr<const AnimationGraph> Graph(const std::string& name);
+
+  GameObject* BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
+                          bool asTemplate);
+
+ private:
+  Json ReadJson(const std::string& relativePath);
+  void ApplyComponent(GameObject* o, const Json& j, LoadContext& ctx);
+  void ApplyFields(Component* c, const ComponentType& type, const Json& j,
+                   LoadContext& ctx);
+
+  std::filesystem::path assets_;
+  World* world_;
+  std::map<std::string, GameObject*> prefabs_;
+  std::map<std::string, Material> materials_;
+  bool materialsLoaded_ = false;
+  std::map<std::string, std::shared_ptr<const AnimationGraph>> graphs_;
+};
+
+// Scene loading by build index: requests take effect at the next frame.
+class SceneManager {
+ public:
+  SceneManager(Engine* engine, std::filesystem::path assets);
+  // Reads build.json. Throws SceneError.
+  void LoadBuildList();
+  int SceneCount() const { return static_cast<int>(scenes_.size()); }
+  const std::string& ScenePath(int index) const { return scenes_.at(index); }
+  // Requests the load of scene `index` (the last request of a frame wins).
+  void LoadScene(int index);
+  int ActiveSceneIndex() const { return active_; }
+  int PendingScene() const { return pending_; }
+  // The frame loop's first stage: replaces the scene when a load is pending.
+  void ApplyPendingLoad();
+  SceneLoader& Loader() { return loader_; }
+
+ private:
+  Engine* engine_;
+  SceneLoader loader_;
+  std::vector<std::string> scenes_;
+  int active_ = -1;
+  int pending_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+// The engine and its frame loop.
+//
+// One frame, in this order:
+//  1. scene switch (a load requested during the previous frame);
+//  2. input sampled;
+//  3. physics: for each whole step of the accumulator, FixedUpdate of every shown
+//     behaviour, the simulation, trigger calls, routines waiting for the next step;
+//  4. first-frame calls (Start) of everything queued;
+//  5. Update of every shown behaviour;
+//  6. delayed calls that are due, earliest first (ties in scheduling order);
+//  7. routines waiting for one frame or for seconds that have passed, in start order;
+//  8. render (animation and particles advance here);
+//  9. routines waiting for the end of the frame; destroyed memory is reclaimed.
+// The headless runner steps with a fixed frame time so that every run repeats.
+#pragma once
+
+#include "platform/data/data.h"
+#include "platform/input/input.h"
+#include "platform/loop/routine.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/scene.h"
+#include "platform/services/services.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct EngineOptions {
+  std::filesystem::path assets = "assets";
+  float physicsStep = 0.02f;
+  uint64_t seed = 1;
+  std::shared_ptr<PrefsStore> prefs;  // in memory when empty
+};
+
+class RoutineScheduler;
+class DelayedCalls;
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  World& world() { return *world_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Input& input() { return input_; }
+  Preferences& prefs() { return *prefs_; }
+  Analytics& analytics() { return analytics_; }
+  Haptics& haptics() { return haptics_; }
+  Random& random() { return random_; }
+  Trace& trace() { return trace_; }
+  SceneManager& scenes() { return *scenes_; }
+
+  // One frame of `frameTime` seconds (see the order above).
+  void Step(float frameTime);
+  // The renderer used by stage 8 (none: nothing is drawn).
+  void SetRenderer(Renderer* renderer, int width, int height);
+
+  float DeltaTime() const { return deltaTime_; }
+  float FixedDeltaTime() const { return physicsStep_; }
+  double Time() const { return time_; }
+  uint64_t FrameCount() const { return frame_; }
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps);
+
+  // Routines and delayed calls (behaviours call these through their own methods).
+  RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+  RoutineHandle RegisterRoutine(Behaviour* owner, Routine routine);
+  void ResumeNew(RoutineHandle handle);  // the first step of a registered routine
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines(const Behaviour* owner);
+  bool IsRunning(RoutineHandle handle) const;
+  void Invoke(Behaviour* owner, std::string name, std::function<void()> call, float delay);
+  void CancelInvokes(const GameObject* object);
+  // Objects destroyed after a delay (Destroy(object, t)).
+  void DestroyLater(GameObject* object, float delay);
+
+  // Delivers a trigger call to the behaviours of `self`'s object.
+  void DispatchTrigger(Collider& self, Collider& other, bool enter);
+  // Hooks for tests and tools, run at the end of each stage ("physics", "update"...).
+  std::function<void(const char* stage)> onStage;
+
+ private:
+  void RunPhysicsStep();
+  void RunUpdates();
+  void AdvancePresentation();
+
+  float physicsStep_;
+  double accumulator_ = 0;
+  float deltaTime_ = 0;
+  float frameDelta_ = 0;
+  double time_ = 0;
+  uint64_t frame_ = 0;
+  uint64_t physicsSteps_ = 0;
+  int targetFrameRate_ = -1;
+
+  Trace trace_;
+  Analytics analytics_{&trace_};
+  Haptics haptics_{&trace_};
+  Random random_;
+  Input input_;
+  std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<DelayedCalls> delayed_;
+  Renderer* renderer_ = nullptr;
+  int width_ = 1080, height_ = 1920;
+};
+
+}  // namespace engine

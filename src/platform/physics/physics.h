@@ -1,0 +1,156 @@
+// Physics: colliders, rigid bodies, contacts, triggers and ray casts.
+//
+// A small deterministic physics layer written for this game; the same natively and in
+// the browser. The world shape of a collider follows its transform's position,
+// rotation and scale; a collider scaled to zero touches and blocks nothing. A collider
+// belongs to the nearest Rigidbody up its parent chain; with none it is static.
+// Trigger entry and exit are gathered during a step and delivered after it, in a
+// fixed order, so nothing calls back into the world mid-step.
+#pragma once
+
+#include "platform/scene/scene.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+
+struct Bounds {
+  Vec3 center{0, 0, 0};
+  Vec3 extents{0, 0, 0};  // half the size
+  Vec3 Min() const { return center - extents; }
+  Vec3 Max() const { return center + extents; }
+  Vec3 Size() const { return extents * 2.0f; }
+};
+
+class Collider : public Component {
+ public:
+  Collider() = default;
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+  ~Collider() override;
+
+  bool isTrigger = false;
+  Vec3 center{0, 0, 0};  // in the object's local space
+
+  // World box around the world shape (empty at the centre when scaled to zero).
+  Bounds WorldBounds() const;
+  // The body this collider moves with: the nearest Rigidbody up the parent chain.
+  Rigidbody* AttachedRigidbody() const;
+  // Shown, not destroyed, and with a non-zero world scale.
+  bool IsSolid() const;
+
+  // Physics-world bookkeeping; not for game code.
+  int proxy = -1;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+};
+
+class BoxCollider : public Collider {
+  ENGINE_COMPONENT(BoxCollider)
+  Vec3 size{1, 1, 1};  // own size, unscaled
+};
+
+class SphereCollider : public Collider {
+  ENGINE_COMPONENT(SphereCollider)
+  float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+  ENGINE_COMPONENT(CapsuleCollider)
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // axis: 0 x, 1 y, 2 z
+};
+
+class Rigidbody : public Component {
+  ENGINE_COMPONENT(Rigidbody)
+  Rigidbody() = default;
+  Rigidbody(const Rigidbody& o) = default;
+  ~Rigidbody() override;
+
+  float mass = 1.0f;  // no positive mass: the smallest accepted
+  bool useGravity = true;
+  bool isKinematic = false;  // moved by its transform only
+  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  Vec3 velocity{0, 0, 0};
+  Vec3 angularVelocity{0, 0, 0};  // radians per second, world axes
+
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);  // moves the body at once
+  // Instantaneous changes that ignore mass.
+  void AddVelocityChange(Vec3 dv) { velocity += dv; }
+  void AddAngularVelocityChange(Vec3 dw) { angularVelocity += dw; }
+  float EffectiveMass() const;
+
+  int proxy = -1;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point{0, 0, 0};
+  float distance = 0;
+  Vec3 normal{0, 0, 0};
+};
+
+// Which layers collide (and which triggers see which layers).
+class LayerMatrix {
+ public:
+  LayerMatrix();  // every layer collides with every layer
+  bool Collides(int a, int b) const { return (rows_[a & 31] >> (b & 31)) & 1u; }
+  void Set(int a, int b, bool collide);
+
+ private:
+  uint32_t rows_[32];
+};
+
+// Receives trigger calls after a step: `self`'s behaviours are told `other`.
+using TriggerSink = std::function<void(Collider& self, Collider& other, bool enter)>;
+
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+
+  Vec3 gravity{0, -9.81f, 0};
+  LayerMatrix& Layers() { return layers_; }
+
+  // One simulation step of `dt` seconds: integrate, collide, resolve, then report
+  // trigger entry and exit through `sink`.
+  void Step(float dt, const TriggerSink& sink);
+  // Exit calls for overlaps that ended because a collider was destroyed this frame;
+  // the frame loop calls it before destroyed memory is reclaimed.
+  void FlushRemoved(const TriggerSink& sink);
+
+  // Nearest hit along `direction` (normalised here) within `maxDistance`, against
+  // colliders whose layer is in `layerMask`. Triggers are hit too. A ray that starts
+  // inside a collider does not hit that collider.
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+               RaycastHit* hit) const;
+
+  // Bookkeeping called by the components.
+  void Add(Collider* c);
+  void Remove(Collider* c);
+  void Add(Rigidbody* b);
+  void Remove(Rigidbody* b);
+  int ColliderCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  LayerMatrix layers_;
+};
+
+}  // namespace engine

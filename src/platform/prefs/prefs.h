@@ -1,0 +1,72 @@
+// Persistent integer preferences: read with a default, test a key, write, delete all.
+// Every write goes through to storage at once, atomically (write a temporary file,
+// flush it, rename it over the old one), so a crash never loses or corrupts progress.
+//
+// File format: one "key=value" line per entry, sorted by key, ending with a line
+// "#end" so that a torn file is recognised.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// Where preferences are kept. The file store and the browser's store implement it.
+class PrefsStore {
+ public:
+  virtual ~PrefsStore() = default;
+  virtual std::map<std::string, int> Load() = 0;
+  // Replaces the stored state; returns false when it could not be written.
+  virtual bool Save(const std::map<std::string, int>& values) = 0;
+};
+
+class Preferences {
+ public:
+  explicit Preferences(std::shared_ptr<PrefsStore> store = nullptr);
+
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  bool HasKey(const std::string& key) const;
+  void SetInt(const std::string& key, int value);
+  void DeleteAll();
+  const std::map<std::string, int>& Values() const { return values_; }
+  // Called after every change (the frame loop traces writes through it).
+  std::function<void(const std::string& what)> onChange;
+
+ private:
+  void Persist();
+  std::shared_ptr<PrefsStore> store_;
+  std::map<std::string, int> values_;
+};
+
+// In memory only (tests).
+class MemoryPrefsStore : public PrefsStore {
+ public:
+  std::map<std::string, int> Load() override { return values; }
+  bool Save(const std::map<std::string, int>& v) override {
+    values = v;
+    return true;
+  }
+  std::map<std::string, int> values;
+};
+
+// A file on disk, replaced atomically on every save.
+class FilePrefsStore : public PrefsStore {
+ public:
+  explicit FilePrefsStore(std::filesystem::path path) : path_(std::move(path)) {}
+  std::map<std::string, int> Load() override;
+  bool Save(const std::map<std::string, int>& values) override;
+  // Parses the file format; false for a malformed or torn file.
+  static bool Parse(const std::string& text, std::map<std::string, int>* out);
+  static std::string Format(const std::map<std::string, int>& values);
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The user's data folder for the game ($XDG_DATA_HOME or ~/.local/share).
+std::filesystem::path DefaultDataFolder();
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+// Rendering: materials, mesh renderers, cameras, particle effects, and the renderer
+// that draws a world (OpenGL ES 3 / WebGL2, or nothing when headless).
+//
+// Meshes are built in code from primitives and composed into models by prefabs: a
+// MeshRenderer draws a list of parts, each a primitive with its own offset and the
+// index of the material it uses. Materials are each renderer's own copies.
+#pragma once
+
+#include "platform/scene/scene.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct TextureTransform {
+  Vec2 offset{0, 0};
+  Vec2 scale{1, 1};
+};
+
+struct Material {
+  std::string name;  // the colour name the game compares
+  Color color{1, 1, 1, 1};
+  std::string texture;  // procedural texture name ("" for none), e.g. "belt"
+  bool transparent = false;
+  // Per named texture property, e.g. "_MainTex".
+  std::map<std::string, TextureTransform> textures;
+
+  void SetTextureOffset(const std::string& property, Vec2 offset) {
+    textures[property].offset = offset;
+  }
+  Vec2 GetTextureOffset(const std::string& property) const;
+};
+
+enum class Primitive { Box, RoundedBox, Cylinder, Capsule, Sphere, Plane };
+
+struct MeshPart {
+  Primitive shape = Primitive::Box;
+  Vec3 size{1, 1, 1};      // box/plane extent, or diameter x height x diameter
+  Vec3 offset{0, 0, 0};    // local position of the part's centre
+  Vec3 rotation{0, 0, 0};  // local Euler angles, degrees
+  float roundness = 0.1f;  // corner radius of a rounded box
+  int material = 0;        // index into the renderer's materials
+  std::string bone;        // name of the pose channel that moves this part ("" for none)
+};
+
+class MeshRenderer : public Component {
+  ENGINE_COMPONENT(MeshRenderer)
+  std::vector<MeshPart> parts;
+  std::vector<Material> materials;  // this renderer's own copies
+  bool castShadows = true;
+
+  Material* GetMaterial(int index) {
+    return index >= 0 && index < static_cast<int>(materials.size()) ? &materials[index]
+                                                                    : nullptr;
+  }
+};
+
+class Camera : public Component {
+  ENGINE_COMPONENT(Camera)
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 500.0f;
+  Color background{0.55f, 0.75f, 0.95f, 1};
+};
+
+// The scene's sun: one per scene; its transform's forward is the light direction.
+class DirectionalLight : public Component {
+  ENGINE_COMPONENT(DirectionalLight)
+  Color color{1, 0.97f, 0.9f, 1};
+  float intensity = 1.0f;
+  Color ambient{0.45f, 0.5f, 0.6f, 1};
+};
+
+// A particle effect: bursts of coloured pieces with gravity, spin and lifetime.
+class ParticleSystem : public Component {
+  ENGINE_COMPONENT(ParticleSystem)
+  int burstCount = 60;
+  float speed = 6.0f;
+  float spread = 35.0f;  // cone half-angle, degrees, around the object's +y
+  float lifetime = 2.0f;
+  float gravity = 6.0f;
+  float size = 0.12f;
+  std::vector<Color> colors{{1, 0.2f, 0.3f, 1}, {1, 0.85f, 0.1f, 1}, {0.2f, 0.6f, 1, 1},
+                            {0.3f, 0.9f, 0.4f, 1}};
+
+  struct Particle {
+    Vec3 position, velocity, spinAxis;
+    float angle, age;
+    Color color;
+  };
+
+  void Play();  // traced; emits one burst
+  void Stop();  // no new bursts; pieces in flight live out their lifetime
+  bool IsPlaying() const { return playing_; }
+  // Advances the pieces in flight; the frame loop calls it once per frame.
+  void Simulate(float dt);
+  const std::vector<Particle>& Particles() const { return particles_; }
+
+ private:
+  bool playing_ = false;
+  uint32_t seed_ = 1;
+  std::vector<Particle> particles_;
+};
+
+// Draws a world. The headless build uses the null renderer.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Draws the world's shown objects through its main camera into the current target
+  // of `width` x `height` pixels, then its user interface.
+  virtual void Render(World& world, int width, int height) = 0;
+};
+
+std::unique_ptr<Renderer> MakeNullRenderer();
+// OpenGL ES 3 / WebGL2 renderer; needs a current GL context.
+std::unique_ptr<Renderer> MakeGlRenderer();
+
+// Offscreen rendering through EGL (no display needed): renders one frame of `world`
+// and writes a PNG. Returns false with a message in `error` when EGL is unavailable.
+bool RenderScreenshot(World& world, int width, int height, const std::string& pngPath,
+                      std::string* error);
+
+}  // namespace engine

@@ -1,0 +1,405 @@
+// Scene graph: objects, transforms, components and behaviours, and the world that
+// holds them.
+//
+// - A GameObject has a name, a tag, a layer (0..31, named in the world's layer table),
+//   a shown/hidden flag, a transform (parent, ordered children) and components.
+// - Scene-wide lookups (by name, by tag, main camera) skip hidden and destroyed
+//   objects; a transform's own child lookups include hidden ones.
+// - Destroying an object or component takes it out of lookups and calls at once; its
+//   memory is reclaimed at the end of the frame, so pointers held during the frame
+//   stay valid. WeakRef tells whether something still exists.
+// - Templates (prefabs) live outside the scene; Instantiate copies them.
+//
+// `gameObject()` and `transform()` are lower case on purpose: they read like the
+// properties every game programmer knows, and `Transform` is also a type name.
+#pragma once
+
+#include "platform/core/core.h"
+#include "platform/loop/routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class World;
+class GameObject;
+class Collider;
+class Camera;
+
+// Bad scene data: a missing object, component or field a class needs. The message
+// names the scene file, the object path and the field.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "Root/Child/Object", for messages.
+std::string ObjectPath(const GameObject* object);
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p);
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q);
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s);
+  Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  Quat Rotation() const;
+  void SetRotation(Quat q);
+  Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
+  // Product of the scales up the parent chain (exact for unrotated parents).
+  Vec3 LossyScale() const;
+
+  // Rotates about the object's own axes by Euler angles in degrees.
+  void Rotate(Vec3 degrees);
+  // Turns +z towards `target`, with world up as up.
+  void LookAt(Vec3 target, Vec3 up = Vec3(0, 1, 0));
+  Vec3 Forward() const { return TransformDirection(Vec3(0, 0, 1)); }
+  Vec3 Right() const { return TransformDirection(Vec3(1, 0, 0)); }
+  Vec3 Up() const { return TransformDirection(Vec3(0, 1, 0)); }
+  Vec3 TransformDirection(Vec3 local) const;  // rotation only
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+
+  // Local-to-world matrix; cached until this transform or a parent moves.
+  const Mat4& LocalToWorld() const;
+
+  Transform* Parent() const { return parent_; }
+  // Reparents; keeps the world pose unless `worldPositionStays` is false.
+  // nullptr makes the object a root.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;  // nullptr when out of range
+  Transform* Find(std::string_view childName) const;  // direct children only
+  const std::vector<Transform*>& Children() const { return children_; }
+  bool IsChildOf(const Transform* ancestor) const;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  void MarkDirty();
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{1.0f};
+  mutable bool dirty_ = true;
+};
+
+// Base of everything attached to a GameObject.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component& other) : enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual const char* ClassName() const = 0;
+  // A copy with the same field values, not yet attached (used by Instantiate).
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* transform() const;
+  Engine& engine() const;
+  World& world() const;
+  uint64_t Id() const { return id_; }
+  bool IsDestroyed() const { return destroyed_; }
+
+ protected:
+  // Called once the component sits on its object (engine services register here).
+  virtual void OnAttach() {}
+  // Called when the component or its object is destroyed, before memory is reclaimed.
+  virtual void OnDetach() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  GameObject* owner_ = nullptr;
+  uint64_t id_ = 0;
+  bool destroyed_ = false;
+  bool enabled_ = true;
+};
+
+// Declares the class name and copy of a component; put it first in the class body.
+#define ENGINE_COMPONENT(T)                                                  \
+ public:                                                                     \
+  static constexpr const char* kClassName = #T;                              \
+  const char* ClassName() const override { return #T; }                      \
+  std::unique_ptr<::engine::Component> Clone() const override {              \
+    return std::make_unique<T>(*this);                                       \
+  }
+
+// A game behaviour: gets the frame loop's calls and owns routines.
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  Behaviour(const Behaviour& o) : Component(o) {}
+
+  // Set-up, once the object is first shown (all of a scene's set-ups run first).
+  virtual void Awake() {}
+  // Before the first frame in which the behaviour is updated.
+  virtual void Start() {}
+  virtual void Update() {}
+  // Every physics step.
+  virtual void FixedUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnDestroy() {}
+
+  // Routines. Starting runs the first step at once, inside this call.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  // The handle pattern: stop the routine held, store the new one, start it.
+  void Restart(RoutineHandle& handle, Routine routine);
+
+  // A delayed call of one of the behaviour's own methods, by name (the name is
+  // traced). Stopping routines does not cancel it; destroying the object does.
+  void Invoke(std::string name, std::function<void()> call, float delaySeconds);
+
+  // Scene look-ups (skip hidden objects).
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  Camera* MainCamera() const;
+  template <class T>
+  T* GetComponent() const;
+
+  float DeltaTime() const;
+  float FixedDeltaTime() const;
+
+  // Look-ups that a class cannot do without: they throw SceneError naming this
+  // class, its object and `field` when the scene lacks what is asked for.
+  GameObject* NeedObject(std::string_view name, const char* field) const;
+  GameObject* NeedTagged(std::string_view tag, const char* field) const;
+  Transform* NeedChild(const Transform* parent, int index, const char* field) const;
+  Transform* NeedChild(const Transform* parent, std::string_view name,
+                       const char* field) const;
+  template <class T>
+  T* Need(const GameObject* object, const char* field) const {
+    T* c = object ? object->GetComponent<T>() : nullptr;
+    if (!c) FailMissing(object, T::kClassName, field);
+    return c;
+  }
+  template <class T>
+  T* NeedOwn(const char* field) const {
+    return Need<T>(gameObject(), field);
+  }
+  [[noreturn]] void FailMissing(const GameObject* object, const char* what,
+                                const char* field) const;
+
+  void Destroy(GameObject* object, float delaySeconds = 0);
+  void Destroy(Component* component);
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
+
+ private:
+  friend class World;
+  friend class Engine;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+};
+
+class GameObject {
+ public:
+  GameObject(World* world, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int Layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  // Hiding stops the routines of its behaviours and disables its colliders;
+  // showing an object for the first time runs its set-up.
+  void SetActive(bool active);
+
+  Transform* transform() { return &transform_; }
+  const Transform* transform() const { return &transform_; }
+  World& world() const { return *world_; }
+  Engine& engine() const;
+  uint64_t Id() const { return id_; }
+  bool IsDestroyed() const { return destroyed_; }
+  bool IsTemplate() const { return isTemplate_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  // Attaches a component made elsewhere (the scene loader); runs its set-up when
+  // the object is live and shown.
+  Component* Attach(std::unique_ptr<Component> c);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // This object first, then up the parent chain.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->Parent())
+      if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  // This object first, then its subtree depth first.
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* c = GetComponent<T>()) return c;
+    for (Transform* child : transform_.Children())
+      if (auto* c = child->gameObject()->template GetComponentInChildren<T>()) return c;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool destroyed_ = false;
+  bool isTemplate_ = false;
+  bool keepAlive_ = false;
+  uint64_t id_ = 0;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A reference that knows whether its target still exists.
+template <class T>
+class WeakRef {
+ public:
+  WeakRef() = default;
+  WeakRef(T* target) : target_(target), id_(target ? target->Id() : 0) {}  // NOLINT
+  T* Get() const;
+  explicit operator bool() const { return Get() != nullptr; }
+  T* operator->() const { return Get(); }
+
+ private:
+  T* target_ = nullptr;
+  uint64_t id_ = 0;
+};
+
+// The objects of the running game: the scene, the objects kept across loads, and
+// the templates.
+class World {
+ public:
+  explicit World(Engine* engine);
+  ~World();
+  Engine& engine() const { return *engine_; }
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A template lives outside the scene: no look-ups, no calls, not drawn.
+  GameObject* CreateTemplate(std::string name, Transform* parent = nullptr);
+  // Copies an object tree (scene object or template) into the scene; set-up of the
+  // copy runs inside this call.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  void DestroyAfter(GameObject* object, float delaySeconds);
+  void KeepAlive(GameObject* object);  // the root of `object` survives scene loads
+
+  GameObject* FindByName(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  Camera* MainCamera() const;
+  // Every live scene object (not templates), in creation order.
+  const std::vector<GameObject*>& Objects() const { return objects_; }
+
+  // Layers: 32 named slots; names come from the layer table of the assets.
+  int LayerFromName(std::string_view name) const;  // -1 when unknown
+  const std::string& LayerName(int layer) const;
+  void SetLayerNames(std::vector<std::string> names);
+
+  // Destroys every root not kept alive (the scene switch).
+  void ClearScene();
+  // Reclaims the memory of everything destroyed this frame.
+  void ReclaimDestroyed();
+
+  // Behaviours the frame loop calls, in creation order.
+  const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
+  // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
+  void AwakeTree(GameObject* object);
+  // Runs queued first-frame calls (until none is left).
+  void RunStarts();
+
+ private:
+  friend class GameObject;
+  void Register(GameObject* object);
+  void RegisterComponent(Component* c);
+  void MarkDestroyed(GameObject* object);
+  void Compact();
+  GameObject* CloneTree(const GameObject& src, Transform* parent, bool asTemplate);
+
+  Engine* engine_;
+  uint64_t nextId_ = 1;
+  std::vector<std::unique_ptr<GameObject>> owned_;
+  std::vector<GameObject*> objects_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> startQueue_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<std::string> layerNames_;
+  bool needsCompact_ = false;
+};
+
+// Whether an object or component with this id exists (ids are never reused).
+bool IsAlive(uint64_t id);
+
+template <class T>
+T* WeakRef<T>::Get() const {
+  return (id_ != 0 && IsAlive(id_)) ? target_ : nullptr;
+}
+
+template <class T>
+T* Behaviour::GetComponent() const {
+  return gameObject()->GetComponent<T>();
+}
+
+}  // namespace engine
