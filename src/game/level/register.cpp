@@ -1,10 +1,22 @@
 // Registers this subsystem's classes and their public fields with the scene loader.
 #include "game/game.h"
 
+#include "game/level/conclusion_screens.h"
+#include "game/level/curtain_fade.h"
+#include "game/level/level_manager.h"
 #include "platform/data/data.h"
 
 namespace game {
 
-void RegisterLevelComponents() {}
+void RegisterLevelComponents() {
+  auto& registry = engine::ComponentRegistry::Get();
+  registry.Register<Manager_LevelManager>();
+  registry.Register<Manager_DontDestroyOnLoad>();
+  registry.Register<Manager_SetFPS>();
+  registry.Register<Curtain_Fade>();
+  registry.Register<UI_ConclusionBanners>();
+  registry.Register<UI_SlideToMove>();
+  registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
+}
 
 }  // namespace game

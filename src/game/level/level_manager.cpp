@@ -1,0 +1,99 @@
+// Progress, scene order and the timed level change.
+//
+// Scene order: 1, 2, ..., N-1, then 6, 7, ..., N-1 over and over (N scenes in the
+// build, the launch scene at 0). "level" counts won levels from 1 without end.
+#include "game/level/level_manager.h"
+
+#include "game/level/curtain_fade.h"
+#include "platform/loop/loop.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+// Where the scene order starts over once every scene has been played.
+constexpr int kWrapSceneIndex = 6;
+}  // namespace
+
+void Manager_LevelManager::Awake() {
+  CheckValues();
+  sceneIndex = GetFromPrefs();
+  RefreshSceneIndex();
+}
+
+void Manager_LevelManager::Start() {
+  // The load takes effect at the next frame, so the curtain is still found here.
+  engine().scenes().LoadScene(sceneIndex);
+  curtain = Need<Curtain_Fade>(NeedObject("Curtain", "curtain"), "curtain");
+  curtain->MakeTransparent();
+  Report(engine::ProgressionStatus::Start);
+}
+
+void Manager_LevelManager::NextLevel() {
+  SaveLevel(GetLevel() + 1);
+  sceneIndex = sceneIndex + 1;
+  RefreshSceneIndex();
+  SaveToPrefs(sceneIndex);
+  // Read after the increase: the text carries the number of the level that follows.
+  Report(engine::ProgressionStatus::Complete);
+  StartLevel(sceneIndex);
+}
+
+void Manager_LevelManager::RestartLevel() {
+  Report(engine::ProgressionStatus::Fail);
+  StartLevel(sceneIndex);
+}
+
+void Manager_LevelManager::CheckValues() {
+  auto& prefs = engine().prefs();
+  if (prefs.GetInt("check", 0) <= 0) {
+    prefs.DeleteAll();
+    prefs.SetInt("check", 1);
+  }
+}
+
+void Manager_LevelManager::RefreshSceneIndex() {
+  if (sceneIndex == engine().scenes().SceneCount()) {
+    sceneIndex = kWrapSceneIndex;
+    SaveToPrefs(sceneIndex);
+  }
+}
+
+void Manager_LevelManager::SaveLevel(int num) { engine().prefs().SetInt("level", num); }
+
+int Manager_LevelManager::GetLevel() { return engine().prefs().GetInt("level", 1); }
+
+void Manager_LevelManager::SaveToPrefs(int index) {
+  engine().prefs().SetInt("sceneIndex", index);
+}
+
+int Manager_LevelManager::GetFromPrefs() {
+  auto& prefs = engine().prefs();
+  return prefs.HasKey("sceneIndex") ? prefs.GetInt("sceneIndex") : 1;
+}
+
+void Manager_LevelManager::StartLevel(int index) {
+  Report(engine::ProgressionStatus::Start);
+  // At most one level change is pending: a newer request drops the older one.
+  StopAllRoutines();
+  StartRoutine(StartLevelRoutine(index));
+}
+
+engine::Routine Manager_LevelManager::StartLevelRoutine(int index) {
+  co_await engine::Seconds{delay};
+  curtain->FadeOut(fadeVelocity);
+  co_await engine::Seconds{fadeVelocity};
+  engine().scenes().LoadScene(index);
+  curtain->FadeIn(fadeVelocity);
+}
+
+void Manager_LevelManager::Report(engine::ProgressionStatus status) {
+  engine().analytics().ProgressionEvent(status, "Level " + std::to_string(GetLevel()), 0);
+}
+
+void Manager_DontDestroyOnLoad::Awake() { world().KeepAlive(gameObject()); }
+
+void Manager_SetFPS::Awake() { engine().SetTargetFrameRate(60); }
+
+}  // namespace game

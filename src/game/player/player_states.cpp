@@ -1,0 +1,76 @@
+// Animation switches of the character and the three ways a level ends.
+#include "game/player/player_states.h"
+
+#include "game/level/conclusion_screens.h"
+#include "game/level/level_manager.h"
+#include "platform/animation/animation.h"
+#include "platform/loop/loop.h"
+
+namespace game {
+
+namespace {
+constexpr int kOutcomeVibration = 200;
+constexpr int kDeadVibration = 50;
+}  // namespace
+
+void Player_States::Awake() {
+  animator = NeedOwn<engine::Animator>("animator");
+  levelManager = Need<Manager_LevelManager>(NeedObject("Manager", "levelManager"),
+                                            "levelManager");
+  confetti = Need<Confetti>(NeedObject("Main Camera", "confetti"), "confetti");
+  conclusionBanners = Need<UI_ConclusionBanners>(NeedObject("Canvas", "conclusionBanners"),
+                                                 "conclusionBanners");
+  engine().haptics().Initialize();
+}
+
+void Player_States::Trigger(const char* name) { animator->SetTrigger(name); }
+
+void Player_States::RunEmpty() { Trigger("Empty"); }
+
+void Player_States::Refresh() { RunKeeping(); }
+
+void Player_States::RunKeeping() { Trigger("Keep"); }
+
+void Player_States::ThrowOff() { Trigger("ThrowOff"); }
+
+void Player_States::RunUp() { Trigger("RunUp"); }
+
+void Player_States::Jump() { Trigger("Jump"); }
+
+void Player_States::Attacked() { Trigger("Attacked"); }
+
+void Player_States::Cheer() {
+  engine().haptics().Vibrate(kOutcomeVibration);
+  Trigger("Cheer");
+  confetti->Activate(false);
+  conclusionBanners->Win();
+  levelManager->NextLevel();
+}
+
+void Player_States::Dissapoint() {
+  engine().haptics().Vibrate(kOutcomeVibration);
+  Trigger("Dissapoint");
+  conclusionBanners->Loose();
+  levelManager->RestartLevel();
+}
+
+void Player_States::Stop() {
+  engine().haptics().Vibrate(kOutcomeVibration);
+  Trigger("Stop");
+  conclusionBanners->Loose();
+  levelManager->RestartLevel();
+}
+
+void Player_States::Fall() {
+  engine().haptics().Vibrate(kOutcomeVibration);
+  Trigger("Fall");
+}
+
+void Player_States::Dead() {
+  engine().haptics().Vibrate(kDeadVibration);
+  Trigger("Dead");
+  conclusionBanners->Loose();
+  levelManager->RestartLevel();
+}
+
+}  // namespace game
