@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -81,8 +82,9 @@ template <class T>
 class ComponentTypeBuilder {
  public:
   explicit ComponentTypeBuilder(ComponentType* type) : type_(type) {}
-  template <class F>
-  ComponentTypeBuilder& Field(const char* name, F T::*member) {
+  template <class F, class C>
+  ComponentTypeBuilder& Field(const char* name, F C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
     type_->fields[name] = [member](Component& c, const Json& j, LoadContext& ctx) {
       ReadField(j, static_cast<T&>(c).*member, ctx);
     };

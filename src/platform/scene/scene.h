@@ -32,6 +32,7 @@ class World;
 class GameObject;
 class Collider;
 class Camera;
+class Trace;
 
 // Bad scene data: a missing object, component or field a class needs. The message
 // names the scene file, the object path and the field.
@@ -197,11 +198,7 @@ class Behaviour : public Component {
   Transform* NeedChild(const Transform* parent, std::string_view name,
                        const char* field) const;
   template <class T>
-  T* Need(const GameObject* object, const char* field) const {
-    T* c = object ? object->GetComponent<T>() : nullptr;
-    if (!c) FailMissing(object, T::kClassName, field);
-    return c;
-  }
+  T* Need(const GameObject* object, const char* field) const;
   template <class T>
   T* NeedOwn(const char* field) const {
     return Need<T>(gameObject(), field);
@@ -366,6 +363,13 @@ class World {
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
   // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
   void AwakeTree(GameObject* object);
+  // Set-up of every behaviour of these objects (in this order), then all are queued
+  // for their first frame.
+  void AwakeObjects(const std::vector<GameObject*>& objects);
+  // While building a batch (a scene, a copy), attaching does not run set-up.
+  void BeginBatch() { ++batch_; }
+  void EndBatch() { --batch_; }
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
   // Runs queued first-frame calls (until none is left).
   void RunStarts();
 
@@ -377,8 +381,10 @@ class World {
   void Compact();
   GameObject* CloneTree(const GameObject& src, Transform* parent, bool asTemplate);
 
+  Trace& trace() const;
+
   Engine* engine_;
-  uint64_t nextId_ = 1;
+  int batch_ = 0;
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
@@ -400,6 +406,13 @@ T* WeakRef<T>::Get() const {
 template <class T>
 T* Behaviour::GetComponent() const {
   return gameObject()->GetComponent<T>();
+}
+
+template <class T>
+T* Behaviour::Need(const GameObject* object, const char* field) const {
+  T* c = object ? object->GetComponent<T>() : nullptr;
+  if (!c) FailMissing(object, T::kClassName, field);
+  return c;
 }
 
 }  // namespace engine

@@ -2,8 +2,14 @@
 // trace of every service call.
 //
 // The trace is how tests and tools read behaviour: each event has the frame number,
-// the time, a kind ("haptics", "analytics", "trigger", "scene", "prefs", "particles",
-// "create", "destroy", "invoke", ...), the object it concerns and a detail text.
+// the time, a kind, the object it concerns (name, or "") and a detail text:
+//   haptics    ""       "init" | "vibrate 20"
+//   analytics  ""       "Start Level 1 0"   (status, progression text, score)
+//   animation  object   trigger name, e.g. "Empty"
+//   particles  object   "play" | "stop"
+//   scene      ""       "request 2" | "load 2 scenes/level02.json"
+//   prefs      ""       "set level=2" | "delete all"
+//   create     object   "" (an Instantiate copy)       destroy  object  ""
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,33 @@
+// A bot that plays the game headless: it touches to start, then steers the
+// character by dragging, aiming at an outcome ("success", "try", "fail", "random").
+#pragma once
+
+#include "platform/loop/loop.h"
+
+#include <string>
+
+namespace app {
+
+class Bot {
+ public:
+  Bot(engine::Engine& engine, std::string aim, uint64_t seed);
+  // Decides the pointer for the coming frame.
+  void BeforeFrame();
+  int FinishedLevels() const { return wins_ + losses_; }
+  int Wins() const { return wins_; }
+  int Losses() const { return losses_; }
+  void PrintSummary() const;
+
+ private:
+  void OnEvent(const engine::TraceEvent& e);
+
+  engine::Engine& engine_;
+  std::string aim_;
+  engine::Random random_;
+  int wins_ = 0, losses_ = 0;
+  uint64_t frame_ = 0;
+  bool held_ = false;
+  float fingerX_ = 540;
+};
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// Start-up shared by the entry points: options, engine set-up with the game's
+// classes, and the headless run loop.
+#pragma once
+
+#include "platform/loop/loop.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+  std::filesystem::path assets;      // the assets folder
+  std::filesystem::path prefsFile;   // "" for the user's data folder
+  bool memoryPrefs = false;          // --no-save: keep preferences in memory
+  std::string inputScript;           // a pointer script to replay
+  std::string traceFile;             // JSON lines of the trace ("-" for stdout)
+  std::string screenshot;            // PNG written at the end of the run
+  int width = 540, height = 960;     // screenshot size
+  double seconds = 60;               // simulated time to run
+  float frameTime = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  int startScene = -1;               // jump straight to a level scene
+  std::string bot;                   // "", "success", "try", "fail", "random"
+  int levels = 0;                    // stop after this many finished levels (0: no limit)
+  bool quiet = false;
+};
+
+// Parses the command line. Returns false with one line in `error` on bad input.
+bool ParseOptions(int argc, char** argv, RunOptions* options, std::string* error);
+std::string Usage(const char* program);
+
+// The assets folder: --assets, $AR_ASSETS, ./assets, or next to the program.
+std::filesystem::path FindAssets(const std::filesystem::path& given, const char* argv0);
+
+// An engine with the game's classes registered, the layers and build list read and
+// the launch scene requested. Throws engine::SceneError on bad data.
+std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options);
+
+// Runs without a window. Returns the process exit code.
+int RunHeadless(const RunOptions& options);
+
+}  // namespace app

@@ -1,0 +1,156 @@
+// The scene and prefab loader: builds object trees from JSON, checks every name,
+// type and field on the way, and resolves references once a file is built.
+#include "platform/data/data.h"
+#include "platform/services/services.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+// Data files name other data files; none may leave the assets folder.
+bool SafeRelative(const std::string& rel) {
+  std::filesystem::path p(rel);
+  if (rel.empty() || p.is_absolute()) return false;
+  for (auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+}  // namespace
+
+SceneLoader::SceneLoader(std::filesystem::path assets, World* world)
+    : assets_(std::move(assets)), world_(world) {}
+
+Json SceneLoader::ReadJson(const std::string& rel) {
+  if (!SafeRelative(rel)) throw SceneError(rel + ": not a path inside the assets folder");
+  std::ifstream f(assets_ / rel, std::ios::binary);
+  if (!f) throw SceneError(rel + ": cannot read " + (assets_ / rel).string());
+  std::stringstream ss;
+  ss << f.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::exception& e) {
+    throw SceneError(rel + ": invalid JSON: " + e.what());
+  }
+}
+
+void SceneLoader::LoadLayers(PhysicsWorld* physics) {
+  Json j = ReadJson("layers.json");
+  LoadContext ctx;
+  ctx.file = "layers.json";
+  ctx.loader = this;
+  if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() ||
+      j["layers"].size() > 32)
+    ctx.Fail("expected {\"layers\": [up to 32 names], \"ignore\": [[a, b], ...]}");
+  std::vector<std::string> names;
+  for (auto& n : j["layers"]) {
+    if (!n.is_string()) ctx.Fail("layer names must be texts");
+    names.push_back(n.get<std::string>());
+  }
+  world_->SetLayerNames(names);
+  if (!j.contains("ignore")) return;
+  for (auto& pair : j["ignore"]) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      ctx.Fail("each ignore entry is a pair of layer names");
+    int a = world_->LayerFromName(pair[0].get<std::string>());
+    int b = world_->LayerFromName(pair[1].get<std::string>());
+    if (a < 0 || b < 0) ctx.Fail("unknown layer in " + pair.dump());
+    if (physics) physics->Layers().Set(a, b, false);
+  }
+}
+
+const Material* SceneLoader::FindMaterial(const std::string& name) {
+  if (!materialsLoaded_) {
+    materialsLoaded_ = true;
+    Json j = ReadJson("materials.json");
+    LoadContext ctx;
+    ctx.file = "materials.json";
+    ctx.loader = this;
+    if (!j.is_object()) ctx.Fail("expected an object of materials by name");
+    for (auto& [k, v] : j.items()) {
+      ctx.objectPath = k;
+      Json entry = v;
+      entry["name"] = entry.value("name", k);
+      std::vector<Material> one;
+      ReadField(Json::array({entry}), one, ctx);
+      materials_[k] = one[0];
+    }
+  }
+  auto it = materials_.find(name);
+  return it == materials_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name) {
+  if (auto it = graphs_.find(name); it != graphs_.end()) return it->second;
+  std::string rel = "animation/" + name + ".json";
+  Json j = ReadJson(rel);
+  LoadContext ctx;
+  ctx.file = rel;
+  auto g = std::make_shared<AnimationGraph>();
+  try {
+    g->initial = j.at("initial").get<std::string>();
+    for (auto& [k, v] : j.at("states").items()) {
+      AnimationGraph::State s;
+      s.clip = v.value("clip", k);
+      s.loop = v.value("loop", true);
+      s.speed = v.value("speed", 1.0f);
+      g->states[k] = s;
+    }
+    for (auto& t : j.at("transitions"))
+      g->transitions.push_back({t.at("from").get<std::string>(), t.at("trigger").get<std::string>(),
+                                t.at("to").get<std::string>()});
+  } catch (const Json::exception& e) {
+    ctx.Fail(std::string("bad animation graph: ") + e.what());
+  }
+  if (!g->states.count(g->initial)) ctx.Fail("initial state '" + g->initial + "' is not a state");
+  for (auto& t : g->transitions)
+    if (!g->states.count(t.to)) ctx.Fail("transition to unknown state '" + t.to + "'");
+  graphs_[name] = g;
+  return g;
+}
+
+GameObject* SceneLoader::Prefab(const std::string& rel) {
+  if (auto it = prefabs_.find(rel); it != prefabs_.end()) return it->second;
+  LoadContext ctx;
+  ctx.file = rel;
+  ctx.world = world_;
+  ctx.loader = this;
+  world_->BeginBatch();
+  GameObject* t = nullptr;
+  try {
+    t = BuildObject(ReadJson(rel), nullptr, ctx, true);
+    for (auto& d : ctx.deferred) d();
+  } catch (...) {
+    world_->EndBatch();
+    throw;
+  }
+  world_->EndBatch();
+  prefabs_[rel] = t;
+  return t;
+}
+
+std::vector<GameObject*> SceneLoader::LoadScene(const std::string& rel) {
+  Json j = ReadJson(rel);
+  LoadContext ctx;
+  ctx.file = rel;
+  ctx.world = world_;
+  ctx.loader = this;
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    ctx.Fail("expected {\"objects\": [...]}");
+  std::vector<GameObject*> roots;
+  world_->BeginBatch();
+  try {
+    for (auto& o : j["objects"]) roots.push_back(BuildObject(o, nullptr, ctx, false));
+    for (auto& d : ctx.deferred) d();
+  } catch (...) {
+    world_->EndBatch();
+    for (GameObject* r : roots) world_->Destroy(r);
+    throw;
+  }
+  world_->EndBatch();
+  return roots;
+}
+
+}  // namespace engine

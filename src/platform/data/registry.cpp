@@ -1,0 +1,94 @@
+// The component registry and the engine's own scene-data classes.
+#include "platform/animation/animation.h"
+#include "platform/data/data.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::Get() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+const ComponentType* ComponentRegistry::Find(const std::string& name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : &it->second;
+}
+
+void RegisterEngineComponents() {
+  auto& r = ComponentRegistry::Get();
+  r.Register<BoxCollider>()
+      .Field("isTrigger", &BoxCollider::isTrigger)
+      .Field("center", &BoxCollider::center)
+      .Field("size", &BoxCollider::size);
+  r.Register<SphereCollider>()
+      .Field("isTrigger", &SphereCollider::isTrigger)
+      .Field("center", &SphereCollider::center)
+      .Field("radius", &SphereCollider::radius);
+  r.Register<CapsuleCollider>()
+      .Field("isTrigger", &CapsuleCollider::isTrigger)
+      .Field("center", &CapsuleCollider::center)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+  r.Register<Rigidbody>()
+      .Field("mass", &Rigidbody::mass)
+      .Field("useGravity", &Rigidbody::useGravity)
+      .Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("freezeRotationX", &Rigidbody::freezeRotationX)
+      .Field("freezeRotationY", &Rigidbody::freezeRotationY)
+      .Field("freezeRotationZ", &Rigidbody::freezeRotationZ)
+      .Field("drag", &Rigidbody::drag)
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("velocity", &Rigidbody::velocity);
+  r.Register<MeshRenderer>()
+      .Field("parts", &MeshRenderer::parts)
+      .Field("materials", &MeshRenderer::materials)
+      .Field("castShadows", &MeshRenderer::castShadows);
+  r.Register<Camera>()
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClip", &Camera::nearClip)
+      .Field("farClip", &Camera::farClip)
+      .Field("background", &Camera::background);
+  r.Register<DirectionalLight>()
+      .Field("color", &DirectionalLight::color)
+      .Field("intensity", &DirectionalLight::intensity)
+      .Field("ambient", &DirectionalLight::ambient);
+  r.Register<ParticleSystem>()
+      .Field("burstCount", &ParticleSystem::burstCount)
+      .Field("speed", &ParticleSystem::speed)
+      .Field("spread", &ParticleSystem::spread)
+      .Field("lifetime", &ParticleSystem::lifetime)
+      .Field("gravity", &ParticleSystem::gravity)
+      .Field("size", &ParticleSystem::size)
+      .Field("colors", &ParticleSystem::colors);
+  r.Register<Animator>().Custom("graph", [](Animator& a, const Json& j, LoadContext& ctx) {
+    ReadField(j, a.graph, ctx);
+    a.data = ctx.loader->Graph(a.graph);
+  });
+  r.Register<Canvas>().Field("referenceResolution", &Canvas::referenceResolution);
+  r.Register<RectTransform>()
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Field("pivot", &RectTransform::pivot);
+  r.Register<Image>().Field("color", &Image::color).Field("sprite", &Image::sprite);
+  r.Register<Text>()
+      .Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("color", &Text::color)
+      .Field("alignment", &Text::alignment);
+  r.Register<Slider>()
+      .Field("minValue", &Slider::minValue)
+      .Field("maxValue", &Slider::maxValue)
+      .Custom("value", [](Slider& s, const Json& j, LoadContext& ctx) {
+        float v = 0;
+        ReadField(j, v, ctx);
+        s.SetValue(v);
+      });
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Scene loading by build index; a request takes effect at the next frame.
+#include "platform/data/data.h"
+#include "platform/loop/loop.h"
+
+#include <fstream>
+
+namespace engine {
+
+SceneManager::SceneManager(Engine* engine, std::filesystem::path assets)
+    : engine_(engine), loader_(std::move(assets), &engine->world()) {}
+
+void SceneManager::LoadBuildList() {
+  LoadContext ctx;
+  ctx.file = "build.json";
+  std::ifstream probe(loader_.Assets() / "build.json");
+  if (!probe) throw SceneError("build.json: cannot read " + (loader_.Assets() / "build.json").string());
+  Json j;
+  try {
+    probe >> j;
+  } catch (const Json::exception& e) {
+    ctx.Fail(std::string("invalid JSON: ") + e.what());
+  }
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
+    ctx.Fail("expected {\"scenes\": [\"scenes/launch.json\", ...]}");
+  scenes_.clear();
+  for (auto& s : j["scenes"]) {
+    if (!s.is_string()) ctx.Fail("scene entries must be paths");
+    scenes_.push_back(s.get<std::string>());
+  }
+}
+
+void SceneManager::LoadScene(int index) {
+  engine_->trace().Record("scene", "", "request " + std::to_string(index));
+  pending_ = index;
+}
+
+void SceneManager::ApplyPendingLoad() {
+  if (pending_ < 0) return;
+  int index = pending_;
+  pending_ = -1;
+  if (index >= SceneCount())
+    throw SceneError("scene " + std::to_string(index) + " is not in the build (" +
+                     std::to_string(SceneCount()) + " scenes)");
+  const std::string& path = scenes_[index];
+  engine_->trace().Record("scene", "", "load " + std::to_string(index) + " " + path);
+  World& world = engine_->world();
+  world.ClearScene();
+  std::vector<GameObject*> roots = loader_.LoadScene(path);
+  active_ = index;
+  try {
+    // Set-up of the new objects in file order (creation order is file order).
+    std::vector<GameObject*> fresh;
+    for (GameObject* r : roots) {
+      std::vector<GameObject*> stack{r};
+      while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        fresh.push_back(o);
+        auto& ch = o->transform()->Children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+      }
+    }
+    world.AwakeObjects(fresh);
+  } catch (const SceneError& e) {
+    throw SceneError(path + ": " + e.what());
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+// The frame loop: one Step is one frame, stage by stage (see loop.h).
+#include "platform/loop/loop.h"
+
+#include "platform/animation/animation.h"
+#include "platform/loop/scheduler.h"
+#include "platform/render/render.h"
+
+namespace engine {
+
+namespace {
+constexpr int kMaxPhysicsStepsPerFrame = 10;
+}
+
+Engine::Engine(EngineOptions options)
+    : physicsStep_(options.physicsStep), random_(options.seed) {
+  if (!options.prefs) options.prefs = std::make_shared<MemoryPrefsStore>();
+  prefs_ = std::make_unique<Preferences>(options.prefs);
+  prefs_->onChange = [this](const std::string& what) { trace_.Record("prefs", "", what); };
+  physics_ = std::make_unique<PhysicsWorld>();
+  routines_ = std::make_unique<RoutineScheduler>();
+  delayed_ = std::make_unique<DelayedCalls>();
+  world_ = std::make_unique<World>(this);
+  scenes_ = std::make_unique<SceneManager>(this, options.assets);
+}
+
+Engine::~Engine() {
+  // Routines refer to behaviours: end them before the world goes.
+  routines_.reset();
+  scenes_.reset();
+  world_.reset();
+  physics_.reset();
+}
+
+void Engine::SetRenderer(Renderer* renderer, int width, int height) {
+  renderer_ = renderer;
+  width_ = width;
+  height_ = height;
+  input_.SetScreenSize(width, height);
+}
+
+void Engine::SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+void Engine::Step(float frameTime) {
+  ++frame_;
+  frameDelta_ = deltaTime_ = frameTime;
+  time_ += frameTime;
+  trace_.frame = frame_;
+  trace_.time = time_;
+  routines_->frame = frame_;
+  routines_->now = time_;
+
+  scenes_->ApplyPendingLoad();
+  input_.Sample(frame_ - 1);
+
+  accumulator_ += frameTime;
+  int steps = 0;
+  while (accumulator_ + 1e-9 >= physicsStep_ && steps < kMaxPhysicsStepsPerFrame) {
+    accumulator_ -= physicsStep_;
+    ++steps;
+    RunPhysicsStep();
+  }
+  if (steps == kMaxPhysicsStepsPerFrame) accumulator_ = 0;  // a long stall: drop time
+  if (onStage) onStage("physics");
+
+  world_->RunStarts();
+  RunUpdates();
+  if (onStage) onStage("update");
+
+  delayed_->RunDue(time_, [](uint64_t ownerId) { return IsAlive(ownerId); });
+  routines_->RunFrame(frame_, time_);
+  if (onStage) onStage("routines");
+
+  AdvancePresentation();
+  if (renderer_) renderer_->Render(*world_, width_, height_);
+
+  routines_->RunEndOfFrame(frame_);
+  physics_->FlushRemoved([this](Collider& self, Collider& other, bool enter) {
+    DispatchTrigger(self, other, enter);
+  });
+  world_->ReclaimDestroyed();
+  routines_->Compact();
+  if (onStage) onStage("end");
+}
+
+void Engine::RunPhysicsStep() {
+  ++physicsSteps_;
+  deltaTime_ = physicsStep_;
+  routines_->step = physicsSteps_;
+  const auto& behaviours = world_->Behaviours();
+  for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
+    Behaviour* b = behaviours[i];
+    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy())
+      b->FixedUpdate();
+  }
+  physics_->Step(physicsStep_, [this](Collider& self, Collider& other, bool enter) {
+    DispatchTrigger(self, other, enter);
+  });
+  routines_->RunPhysics(physicsSteps_);
+  deltaTime_ = frameDelta_;
+}
+
+void Engine::RunUpdates() {
+  const auto& behaviours = world_->Behaviours();
+  for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
+    Behaviour* b = behaviours[i];
+    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy()) b->Update();
+  }
+}
+
+void Engine::AdvancePresentation() {
+  for (GameObject* o : world_->Objects()) {
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    for (auto& c : o->Components()) {
+      if (c->IsDestroyed()) continue;
+      if (auto* a = dynamic_cast<Animator*>(c.get()))
+        a->Advance(frameDelta_);
+      else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
+        p->Simulate(frameDelta_);
+    }
+  }
+}
+
+RoutineHandle Engine::StartRoutine(Behaviour* owner, Routine routine) {
+  RoutineHandle h = routines_->Register(owner, std::move(routine));
+  routines_->ResumeNew(h);
+  return h;
+}
+
+RoutineHandle Engine::RegisterRoutine(Behaviour* owner, Routine routine) {
+  return routines_->Register(owner, std::move(routine));
+}
+
+void Engine::ResumeNew(RoutineHandle handle) { routines_->ResumeNew(handle); }
+void Engine::StopRoutine(RoutineHandle handle) { routines_->Stop(handle); }
+void Engine::StopAllRoutines(const Behaviour* owner) { routines_->StopAll(owner); }
+bool Engine::IsRunning(RoutineHandle handle) const { return routines_->IsRunning(handle); }
+
+void Engine::Invoke(Behaviour* owner, std::string name, std::function<void()> call,
+                    float delay) {
+  uint64_t ownerId = owner->Id();
+  GameObject* object = owner->gameObject();
+  uint64_t objectId = object->Id();
+  delayed_->Add(time_ + delay, ownerId, std::move(name),
+                [object, objectId, call = std::move(call)] {
+                  // Hidden objects get no calls.
+                  if (IsAlive(objectId) && object->ActiveInHierarchy()) call();
+                });
+}
+
+void Engine::CancelInvokes(const GameObject*) {
+  // Delayed calls check that their owner is alive when due; nothing to do here.
+}
+
+void Engine::DestroyLater(GameObject* object, float delay) {
+  uint64_t id = object->Id();
+  World* world = world_.get();
+  delayed_->Add(time_ + delay, id, "Destroy", [world, object] { world->Destroy(object); });
+}
+
+void Engine::DispatchTrigger(Collider& self, Collider& other, bool enter) {
+  GameObject* o = self.gameObject();
+  if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return;
+  const auto& comps = o->Components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    if (!b || b->IsDestroyed() || !b->awoken_) continue;
+    if (enter)
+      b->OnTriggerEnter(other);
+    else
+      b->OnTriggerExit(other);
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) break;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// Persistent integer preferences with atomic write-through.
+#include "platform/prefs/prefs.h"
+
+#include "platform/services/services.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+bool ValidKey(const std::string& key) {
+  if (key.empty() || key[0] == '#') return false;
+  for (char c : key)
+    if (c == '=' || c == '\n' || c == '\r' || c == '\0') return false;
+  return true;
+}
+}  // namespace
+
+Preferences::Preferences(std::shared_ptr<PrefsStore> store) : store_(std::move(store)) {
+  if (!store_) store_ = std::make_shared<MemoryPrefsStore>();
+  values_ = store_->Load();
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? defaultValue : it->second;
+}
+
+bool Preferences::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void Preferences::SetInt(const std::string& key, int value) {
+  if (!ValidKey(key)) {
+    LogError("prefs", "refused key '" + key + "'");
+    return;
+  }
+  values_[key] = value;
+  Persist();
+  if (onChange) onChange("set " + key + "=" + std::to_string(value));
+}
+
+void Preferences::DeleteAll() {
+  values_.clear();
+  Persist();
+  if (onChange) onChange("delete all");
+}
+
+void Preferences::Persist() {
+  if (!store_->Save(values_)) LogError("prefs", "could not save preferences");
+}
+
+std::string FilePrefsStore::Format(const std::map<std::string, int>& values) {
+  std::string out;
+  for (auto& [k, v] : values) out += k + "=" + std::to_string(v) + "\n";
+  out += "#end\n";
+  return out;
+}
+
+bool FilePrefsStore::Parse(const std::string& text, std::map<std::string, int>* out) {
+  std::map<std::string, int> values;
+  std::istringstream in(text);
+  std::string line;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    if (ended) return false;  // nothing may follow the end marker
+    if (line == "#end") {
+      ended = true;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    std::string key = line.substr(0, eq), num = line.substr(eq + 1);
+    if (!ValidKey(key) || num.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(num.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    values[key] = static_cast<int>(v);
+  }
+  if (!ended) return false;
+  *out = std::move(values);
+  return true;
+}
+
+std::map<std::string, int> FilePrefsStore::Load() {
+  std::ifstream f(path_, std::ios::binary);
+  if (!f) return {};
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::map<std::string, int> values;
+  if (!Parse(ss.str(), &values)) {
+    LogError("prefs", "preferences file " + path_.string() + " is damaged; starting afresh");
+    return {};
+  }
+  return values;
+}
+
+bool FilePrefsStore::Save(const std::map<std::string, int>& values) {
+  std::error_code ec;
+  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+  std::filesystem::path tmp = path_;
+  tmp += ".tmp";
+  std::string data = Format(values);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) return false;
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return false;
+  // Make the rename itself durable.
+  std::string dir = path_.has_parent_path() ? path_.parent_path().string() : ".";
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::filesystem::path DefaultDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "airport-runner";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "airport-runner";
+  return std::filesystem::path(".") / "airport-runner-data";
+}
+
+}  // namespace engine

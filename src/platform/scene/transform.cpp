@@ -1,0 +1,132 @@
+// Transforms: local pose relative to the parent, world pose derived and cached.
+#include "platform/scene/scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+void Transform::MarkDirty() {
+  if (dirty_) {
+    // Children of a dirty transform are dirty already, unless they were read since;
+    // reading a child reads this transform first, so walking on is still needed.
+  }
+  dirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(Quat q) {
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const Mat4& Transform::LocalToWorld() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+
+void Transform::SetPosition(Vec3 p) {
+  if (parent_) {
+    SetLocalPosition(Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(p, 1)));
+  } else {
+    SetLocalPosition(p);
+  }
+}
+
+Quat Transform::Rotation() const {
+  return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(Quat q) {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+}
+
+Vec3 Transform::LossyScale() const {
+  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
+
+void Transform::Rotate(Vec3 degrees) { SetLocalRotation(localRotation_ * QuatFromEuler(degrees)); }
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+  Vec3 dir = target - Position();
+  if (glm::length(dir) < 1e-6f) return;
+  SetRotation(LookRotation(dir, up));
+}
+
+Vec3 Transform::TransformDirection(Vec3 local) const { return Rotation() * local; }
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  return Vec3(LocalToWorld() * Vec4(local, 1));
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1));
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  Vec3 pos = Position();
+  Quat rot = Rotation();
+  Vec3 scale = LossyScale();
+  DetachFromParent();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  MarkDirty();
+  if (worldPositionStays) {
+    SetPosition(pos);
+    SetRotation(rot);
+    Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
+  }
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= static_cast<int>(children_.size())) return nullptr;
+  return children_[index];
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+  // "A/B" walks down the path.
+  size_t slash = childName.find('/');
+  std::string_view head = childName.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->owner_->Name() == head) {
+      if (slash == std::string_view::npos) return c;
+      if (Transform* deeper = c->Find(childName.substr(slash + 1))) return deeper;
+    }
+  }
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == ancestor) return true;
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+// The world: object creation, copies of templates, destruction with deferred
+// reclaim, scene-wide look-ups, and the set-up / first-frame bookkeeping.
+//
+// Destroyed objects leave every list at once but stay in memory until
+// ReclaimDestroyed at the end of the frame, so pointers held during the frame stay
+// valid. Ids are process-wide and never reused, which is what WeakRef relies on.
+#include "platform/loop/loop.h"
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace engine {
+
+namespace {
+uint64_t gNextId = 1;
+std::unordered_set<uint64_t>& AliveIds() {
+  static std::unordered_set<uint64_t> ids;
+  return ids;
+}
+uint64_t NewId() {
+  uint64_t id = gNextId++;
+  AliveIds().insert(id);
+  return id;
+}
+void CollectTree(GameObject* o, std::vector<GameObject*>* out) {
+  out->push_back(o);
+  for (Transform* c : o->transform()->Children()) CollectTree(c->gameObject(), out);
+}
+}  // namespace
+
+bool IsAlive(uint64_t id) { return AliveIds().count(id) != 0; }
+
+std::string ObjectPath(const GameObject* object) {
+  if (!object) return "<none>";
+  std::string path = object->Name();
+  for (const Transform* t = object->transform()->Parent(); t; t = t->Parent())
+    path = t->gameObject()->Name() + "/" + path;
+  return path;
+}
+
+World::World(Engine* engine) : engine_(engine) {
+  layerNames_.assign(32, "");
+  layerNames_[0] = "Default";
+}
+
+World::~World() {
+  // Components unregister from services that may already be gone: drop them quietly.
+  for (auto& o : owned_) {
+    for (auto& c : o->components_) AliveIds().erase(c->id_);
+    AliveIds().erase(o->id_);
+  }
+}
+
+void World::Register(GameObject* object) {
+  object->id_ = NewId();
+  if (!object->isTemplate_) objects_.push_back(object);
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  owned_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  GameObject* o = owned_.back().get();
+  Register(o);
+  if (parent) o->transform_.SetParent(parent, false);
+  return o;
+}
+
+GameObject* World::CreateTemplate(std::string name, Transform* parent) {
+  owned_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  GameObject* o = owned_.back().get();
+  o->isTemplate_ = true;
+  Register(o);
+  if (parent) o->transform_.SetParent(parent, false);
+  return o;
+}
+
+void World::RegisterComponent(Component* c) {
+  c->id_ = NewId();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+  if (!c->owner_->isTemplate_) c->OnAttach();
+}
+
+GameObject* World::CloneTree(const GameObject& src, Transform* parent, bool asTemplate) {
+  GameObject* o = asTemplate ? CreateTemplate(src.name_) : CreateObject(src.name_);
+  o->tag_ = src.tag_;
+  o->layer_ = src.layer_;
+  o->activeSelf_ = src.activeSelf_;
+  if (parent) o->transform_.SetParent(parent, false);
+  o->transform_.SetLocalPosition(src.transform_.LocalPosition());
+  o->transform_.SetLocalRotation(src.transform_.LocalRotation());
+  o->transform_.SetLocalScale(src.transform_.LocalScale());
+  for (auto& c : src.components_)
+    if (!c->destroyed_) o->Attach(c->Clone());
+  for (Transform* child : src.transform_.Children())
+    CloneTree(*child->gameObject(), &o->transform_, asTemplate);
+  return o;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  ++batch_;
+  GameObject* copy = CloneTree(original, parent, false);
+  if (!parent && original.transform()->Parent()) {
+    copy->transform_.SetPosition(original.transform()->Position());
+    copy->transform_.SetRotation(original.transform()->Rotation());
+  }
+  --batch_;
+  if (trace().recordLifecycle) trace().Record("create", copy->Name(), "");
+  AwakeTree(copy);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+  ++batch_;
+  GameObject* copy = CloneTree(original, nullptr, false);
+  copy->transform_.SetPosition(position);
+  copy->transform_.SetRotation(rotation);
+  --batch_;
+  if (trace().recordLifecycle) trace().Record("create", copy->Name(), "");
+  AwakeTree(copy);
+  return copy;
+}
+
+Trace& World::trace() const { return engine_->trace(); }
+
+void World::MarkDestroyed(GameObject* object) {
+  object->destroyed_ = true;
+  AliveIds().erase(object->id_);
+  for (auto& c : object->components_) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    AliveIds().erase(c->id_);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      engine_->StopAllRoutines(b);
+      if (b->awoken_) b->OnDestroy();
+    }
+    if (!object->isTemplate_) c->OnDetach();
+  }
+  for (Transform* child : object->transform_.Children()) MarkDestroyed(child->gameObject());
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  if (trace().recordLifecycle && !object->isTemplate_) trace().Record("destroy", object->Name(), "");
+  MarkDestroyed(object);
+  object->transform_.DetachFromParent();
+  needsCompact_ = true;
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  c->destroyed_ = true;
+  AliveIds().erase(c->id_);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    engine_->StopAllRoutines(b);
+    if (b->awoken_) b->OnDestroy();
+  }
+  if (!c->owner_->isTemplate_) c->OnDetach();
+  needsCompact_ = true;
+}
+
+void World::DestroyAfter(GameObject* object, float delaySeconds) {
+  if (delaySeconds <= 0) return Destroy(object);
+  engine_->DestroyLater(object, delaySeconds);
+}
+
+void World::KeepAlive(GameObject* object) {
+  Transform* t = object->transform();
+  while (t->Parent()) t = t->Parent();
+  t->gameObject()->keepAlive_ = true;
+}
+
+GameObject* World::FindByName(std::string_view name) const {
+  for (GameObject* o : objects_)
+    if (!o->destroyed_ && o->name_ == name && o->ActiveInHierarchy()) return o;
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (GameObject* o : objects_)
+    if (!o->destroyed_ && o->tag_ == tag && o->ActiveInHierarchy()) return o;
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (GameObject* o : objects_)
+    if (!o->destroyed_ && o->tag_ == tag && o->ActiveInHierarchy()) out.push_back(o);
+  return out;
+}
+
+int World::LayerFromName(std::string_view name) const {
+  for (int i = 0; i < 32; ++i)
+    if (!layerNames_[i].empty() && layerNames_[i] == name) return i;
+  return -1;
+}
+
+const std::string& World::LayerName(int layer) const { return layerNames_.at(layer & 31); }
+
+void World::SetLayerNames(std::vector<std::string> names) {
+  names.resize(32);
+  layerNames_ = std::move(names);
+}
+
+void World::ClearScene() {
+  std::vector<GameObject*> roots;
+  for (GameObject* o : objects_)
+    if (!o->destroyed_ && !o->transform_.Parent() && !o->keepAlive_) roots.push_back(o);
+  for (GameObject* r : roots) Destroy(r);
+}
+
+void World::AwakeTree(GameObject* object) {
+  if (batch_ > 0 || object->isTemplate_ || !object->ActiveInHierarchy()) return;
+  std::vector<GameObject*> tree;
+  CollectTree(object, &tree);
+  AwakeObjects(tree);
+}
+
+void World::AwakeObjects(const std::vector<GameObject*>& objects) {
+  std::vector<Behaviour*> fresh;
+  for (GameObject* o : objects) {
+    if (o->destroyed_ || !o->ActiveInHierarchy()) continue;
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->awoken_ && !b->destroyed_) {
+        b->awoken_ = true;
+        fresh.push_back(b);
+      }
+  }
+  // All set-ups of a batch come before any first-frame call.
+  for (Behaviour* b : fresh) {
+    if (b->destroyed_) continue;
+    b->Awake();
+    if (!b->startQueued_) {
+      b->startQueued_ = true;
+      startQueue_.push_back(b);
+    }
+  }
+}
+
+void World::RunStarts() {
+  std::vector<Behaviour*> waiting;
+  while (!startQueue_.empty()) {
+    std::vector<Behaviour*> queue;
+    queue.swap(startQueue_);
+    for (Behaviour* b : queue) {
+      if (b->destroyed_ || b->started_) continue;
+      if (!b->gameObject()->ActiveInHierarchy()) {
+        waiting.push_back(b);
+        continue;
+      }
+      b->started_ = true;
+      b->Start();
+    }
+  }
+  startQueue_ = std::move(waiting);
+}
+
+void World::ReclaimDestroyed() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  auto dead = [](GameObject* o) { return o->destroyed_; };
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), dead), objects_.end());
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                   [](Behaviour* b) { return b->destroyed_; }),
+                    behaviours_.end());
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                   [](Behaviour* b) { return b->destroyed_; }),
+                    startQueue_.end());
+  // Objects first keep their components; single destroyed components go on their own.
+  for (auto& o : owned_) {
+    if (o->destroyed_) continue;
+    auto& cs = o->components_;
+    cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }),
+             cs.end());
+  }
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                              [](auto& o) { return o->destroyed_; }),
+               owned_.end());
+}
+
+}  // namespace engine
