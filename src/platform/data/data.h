@@ -135,6 +135,8 @@ class SceneLoader {
   void LoadLayers(PhysicsWorld* physics);
   // Builds a scene's objects; set-up is the caller's. Throws SceneError.
   std::vector<GameObject*> LoadScene(const std::string& relativePath);
+  // The same from a scene description in memory; `name` stands for the file.
+  std::vector<GameObject*> BuildScene(const Json& scene, const std::string& name);
   // A template from a prefab file, read once and cached.
   GameObject* Prefab(const std::string& relativePath);
   const Material* FindMaterial(const std::string& name);

@@ -132,7 +132,10 @@ GameObject* SceneLoader::Prefab(const std::string& rel) {
 }
 
 std::vector<GameObject*> SceneLoader::LoadScene(const std::string& rel) {
-  Json j = ReadJson(rel);
+  return BuildScene(ReadJson(rel), rel);
+}
+
+std::vector<GameObject*> SceneLoader::BuildScene(const Json& j, const std::string& rel) {
   LoadContext ctx;
   ctx.file = rel;
   ctx.world = world_;

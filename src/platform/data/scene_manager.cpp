@@ -48,19 +48,7 @@ void SceneManager::ApplyPendingLoad() {
   std::vector<GameObject*> roots = loader_.LoadScene(path);
   active_ = index;
   try {
-    // Set-up of the new objects in file order (creation order is file order).
-    std::vector<GameObject*> fresh;
-    for (GameObject* r : roots) {
-      std::vector<GameObject*> stack{r};
-      while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        fresh.push_back(o);
-        auto& ch = o->transform()->Children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-      }
-    }
-    world.AwakeObjects(fresh);
+    world.AwakeScene(roots);
   } catch (const SceneError& e) {
     throw SceneError(path + ": " + e.what());
   }

@@ -363,6 +363,8 @@ class World {
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
   // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
   void AwakeTree(GameObject* object);
+  // Set-up of freshly built scene roots and their subtrees, in file order.
+  void AwakeScene(const std::vector<GameObject*>& roots);
   // Set-up of every behaviour of these objects (in this order), then all are queued
   // for their first frame.
   void AwakeObjects(const std::vector<GameObject*>& objects);

@@ -215,6 +215,12 @@ void World::AwakeTree(GameObject* object) {
   AwakeObjects(tree);
 }
 
+void World::AwakeScene(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> tree;
+  for (GameObject* r : roots) CollectTree(r, &tree);
+  AwakeObjects(tree);
+}
+
 void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   std::vector<Behaviour*> fresh;
   for (GameObject* o : objects) {
