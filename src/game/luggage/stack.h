@@ -1,0 +1,85 @@
+// The pile of luggage the character carries above its head. Stack keeps the ordered
+// list of the carried pieces (index 0 at the bottom) and the height at which the next
+// piece goes, and after every change tells the character's animation, the finish
+// flags, the progress slider, the colour gates and the multiplier scale. At the finish
+// it drops to the ground in front of the character and lays the pieces out as a
+// ladder.
+#pragma once
+
+#include "platform/loop/routine.h"
+#include "platform/scene/scene.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Finish;
+class FramePass;
+class MainCamera;
+class Player_Finish;
+class Player_MovementController;
+class Player_Rotation;
+class Player_States;
+class UI_Scale;
+class XScale;
+
+// On the object named "Stack", a direct child of the character.
+class Stack : public engine::Behaviour {
+  ENGINE_COMPONENT(Stack)
+
+  int Count() const;
+  // The live list, bottom piece first.
+  std::vector<engine::Transform*>& GetList();
+  // Local y at which the next piece is placed.
+  float Height() const;
+  // Sum of the carried pieces' heights: the pile's height once it stands on the ground.
+  float HeightIfOnGround() const;
+  // z extent of the ladder: one step per piece plus half the top piece's depth.
+  float LedderLenght() const;
+
+  // A piece joins at the top (called by the piece itself).
+  void Add(engine::Transform* luggageTransform);
+  // A piece leaves; with singleLuggage false only the notifications run.
+  void Remove(engine::Transform* luggageTransform, bool singleLuggage);
+  // Every piece of this colour is thrown off.
+  void RemoveWithColor(const std::string& colorName);
+  // Pieces are thrown off from the top; never the last one (see the .cpp).
+  void Remove(int quantity);
+  void RefreshHeight();
+  // The finish: the stack leaves the character, lands and becomes a ladder.
+  void Fall();
+
+  void Awake() override;
+
+ private:
+  void FramePassRefresh();
+  void MakeUnableToFall();
+  void MakeLedder();
+  engine::Routine FallRoutine();
+  engine::Routine BuildLedderRoutine();
+  // Removes the current top piece through its own throw-off.
+  void RemoveTop();
+  // Notes one notification in the trace ("stack" events), so a run can be read back.
+  void Note(const std::string& what);
+
+  std::vector<engine::Transform*> luggages;
+  float firstLuggagePosYinStack = 1.582f;
+  float stackHeight = 0;
+  float fallSpeed = 4;
+  float shiftInLedder = 0.4f;
+  engine::Transform* playerTransform = nullptr;
+  Player_States* playerStates = nullptr;
+  Player_MovementController* playerMovement = nullptr;
+  Player_Rotation* playerRotation = nullptr;
+  Player_Finish* playerFinish = nullptr;
+  Finish* finish = nullptr;
+  UI_Scale* scale = nullptr;
+  std::vector<FramePass*> framePass;
+  XScale* xScale = nullptr;
+  game::MainCamera* mainCamera = nullptr;
+  engine::RoutineHandle fall;
+  engine::RoutineHandle buildLedder;
+};
+
+}  // namespace game
