@@ -9,4 +9,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x scripts/serve-web.sh ]; the
   scripts/web.sh
   exec scripts/serve-web.sh "${1:-8080}"
 fi
-exec build/release/src/app/airport_runner "$@"
+exec build/release/src/app/airport-runner "$@"

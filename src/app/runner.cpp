@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "platform/render/render.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +26,8 @@ bool ParseNumber(const std::string& text, double lo, double hi, double* out) {
 
 std::string Usage(const char* program) {
   return std::string("usage: ") + program +
-         " [--assets DIR] [--seconds S] [--dt SECONDS] [--seed N] [--input SCRIPT]\n"
+         " [--headless | --check-scenes] [--assets DIR] [--seconds S] [--dt SECONDS]\n"
+         "       [--seed N] [--input SCRIPT] [--screenshot-at SECONDS:PNG ...]\n"
          "       [--bot success|try|fail|random] [--levels N] [--scene INDEX]\n"
          "       [--trace FILE|-] [--prefs FILE] [--no-save] [--screenshot PNG]\n"
          "       [--size WxH] [--quiet]\n";
@@ -46,6 +48,8 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     double n = 0;
     if (a == "--quiet") { o->quiet = true; continue; }
     if (a == "--no-save") { o->memoryPrefs = true; continue; }
+    if (a == "--headless") { o->headless = true; continue; }
+    if (a == "--check-scenes") { o->checkScenes = true; continue; }
     if (a == "--help" || a == "-h") { *error = "help"; return false; }
     if (!value(&v)) return false;
     if (a == "--assets") o->assets = v;
@@ -53,6 +57,9 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     else if (a == "--input") o->inputScript = v;
     else if (a == "--trace") o->traceFile = v;
     else if (a == "--screenshot") o->screenshot = v;
+    else if (a == "--screenshot-at" && v.find(':') != std::string::npos &&
+             ParseNumber(v.substr(0, v.find(':')), 0, 1e7, &n) && v.size() > v.find(':') + 1)
+      o->screenshotsAt.emplace_back(n, v.substr(v.find(':') + 1));
     else if (a == "--seconds" && ParseNumber(v, 0, 1e7, &n)) o->seconds = n;
     else if (a == "--dt" && ParseNumber(v, 1e-4, 1, &n)) o->frameTime = static_cast<float>(n);
     else if (a == "--seed" && ParseNumber(v, 0, 1e15, &n)) o->seed = static_cast<uint64_t>(n);
@@ -101,6 +108,27 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options) {
   return e;
 }
 
+namespace {
+void Screenshot(engine::Engine& e, const RunOptions& options, const std::string& path) {
+#ifdef AR_HAVE_GL
+  std::string error;
+  if (!engine::RenderScreenshot(e.world(), options.width, options.height, path, &error))
+    throw std::runtime_error("screenshot " + path + ": " + error);
+  if (!options.quiet) std::printf("screenshot: %s at %.2f s\n", path.c_str(), e.Time());
+#else
+  (void)e, (void)options;
+  throw std::runtime_error("screenshot " + path + ": this build has no renderer");
+#endif
+}
+}  // namespace
+
+#ifndef AR_HAVE_GL
+int RunDesktop(const RunOptions&) {
+  std::fprintf(stderr, "airport-runner: this build has no window; use --headless\n");
+  return 2;
+}
+#endif
+
 int RunHeadless(const RunOptions& options) {
   std::ofstream traceOut;
   try {
@@ -134,22 +162,18 @@ int RunHeadless(const RunOptions& options) {
       e->scenes().LoadScene(options.startScene);
     }
     auto frames = static_cast<uint64_t>(options.seconds / options.frameTime + 0.5);
+    auto shots = options.screenshotsAt;
+    std::sort(shots.begin(), shots.end());
+    size_t nextShot = 0;
     for (uint64_t f = 0; f < frames; ++f) {
       if (bot) bot->BeforeFrame();
       e->Step(options.frameTime);
+      while (nextShot < shots.size() && e->Time() + 1e-6 >= shots[nextShot].first)
+        Screenshot(*e, options, shots[nextShot++].second);
       if (bot && options.levels > 0 && bot->FinishedLevels() >= options.levels) break;
     }
     if (bot && !options.quiet) bot->PrintSummary();
-    if (!options.screenshot.empty()) {
-#ifndef AR_HAVE_GL
-      throw std::runtime_error("screenshot: this build has no renderer");
-#else
-      std::string error;
-      if (!engine::RenderScreenshot(e->world(), options.width, options.height,
-                                    options.screenshot, &error))
-        throw std::runtime_error("screenshot: " + error);
-#endif
-    }
+    if (!options.screenshot.empty()) Screenshot(*e, options, options.screenshot);
     return 0;
   } catch (const engine::SceneError& err) {
     std::fprintf(stderr, "airport_headless: scene data: %s\n", err.what());

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -27,6 +29,10 @@ struct RunOptions {
   std::string bot;                   // "", "success", "try", "fail", "random"
   int levels = 0;                    // stop after this many finished levels (0: no limit)
   bool quiet = false;
+  bool headless = false;             // no window: fixed frame time
+  bool checkScenes = false;          // validate every scene of the build and exit
+  // Offscreen pictures at given simulated times (--screenshot-at SECONDS:FILE).
+  std::vector<std::pair<double, std::string>> screenshotsAt;
 };
 
 // Parses the command line. Returns false with one line in `error` on bad input.
@@ -42,5 +48,10 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options);
 
 // Runs without a window. Returns the process exit code.
 int RunHeadless(const RunOptions& options);
+// Opens a window and plays at the target frame rate (builds with GL only).
+int RunDesktop(const RunOptions& options);
+// Loads every scene of the build and runs its set-up, printing one line per problem
+// of the data. Returns 0 when every scene holds.
+int CheckScenes(const RunOptions& options);
 
 }  // namespace app

@@ -368,6 +368,9 @@ class World {
   // Set-up of every behaviour of these objects (in this order), then all are queued
   // for their first frame.
   void AwakeObjects(const std::vector<GameObject*>& objects);
+  // When set, bad-data errors of set-up and first-frame calls are collected here
+  // (one line each) instead of thrown, so that a check can report them all.
+  std::vector<std::string>* errorSink = nullptr;
   // While building a batch (a scene, a copy), attaching does not run set-up.
   void BeginBatch() { ++batch_; }
   void EndBatch() { --batch_; }

@@ -234,7 +234,15 @@ void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   // All set-ups of a batch come before any first-frame call.
   for (Behaviour* b : fresh) {
     if (b->destroyed_) continue;
-    b->Awake();
+    if (errorSink) {
+      try {
+        b->Awake();
+      } catch (const SceneError& e) {
+        errorSink->push_back(e.what());
+      }
+    } else {
+      b->Awake();
+    }
     if (!b->startQueued_) {
       b->startQueued_ = true;
       startQueue_.push_back(b);
@@ -254,7 +262,15 @@ void World::RunStarts() {
         continue;
       }
       b->started_ = true;
-      b->Start();
+      if (errorSink) {
+        try {
+          b->Start();
+        } catch (const SceneError& e) {
+          errorSink->push_back(e.what());
+        }
+      } else {
+        b->Start();
+      }
     }
   }
   startQueue_ = std::move(waiting);
