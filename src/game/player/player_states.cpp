@@ -3,6 +3,7 @@
 
 #include "game/level/conclusion_screens.h"
 #include "game/level/level_manager.h"
+#include "game/luggage/stack.h"
 #include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
 
@@ -15,6 +16,9 @@ constexpr int kDeadVibration = 50;
 
 void Player_States::Awake() {
   animator = NeedOwn<engine::Animator>("animator");
+  // Kept for the classes that reach the stack through the character; nothing here
+  // uses it, so a scene without one is left to the stack's own checks.
+  if (auto* stackObject = Find("Stack")) stack = stackObject->GetComponent<Stack>();
   levelManager = Need<Manager_LevelManager>(NeedObject("Manager", "levelManager"),
                                             "levelManager");
   confetti = Need<Confetti>(NeedObject("Main Camera", "confetti"), "confetti");
