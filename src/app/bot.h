@@ -16,16 +16,21 @@ class Bot {
   int FinishedLevels() const { return wins_ + losses_; }
   int Wins() const { return wins_; }
   int Losses() const { return losses_; }
+  const std::string& LevelAim() const { return levelAim_; }
   void PrintSummary() const;
 
  private:
   void OnEvent(const engine::TraceEvent& e);
+  void PickAim();
+  float PlanX(const engine::Vec3& playerPosition);
 
   engine::Engine& engine_;
   std::string aim_;
+  std::string levelAim_;  // this level's aim (drawn per level for "random")
   engine::Random random_;
   int wins_ = 0, losses_ = 0;
-  uint64_t frame_ = 0;
+  uint64_t frame_ = 0, startFrame_ = 0;
+  engine::WeakRef<engine::GameObject> player_;
   bool held_ = false;
   float fingerX_ = 540;
 };
