@@ -1,24 +1,169 @@
+// Finish thresholds and flags, the multiplier scale and the progress slider.
+//
+// Thresholds are fixed at set-up; the scale and the slider read them before their
+// first frame, after every object's set-up. The scale keeps no state between stack
+// changes beyond its cells: every change throws all cells away and builds one per
+// piece anew, so whatever the stack did, the scale shows its list at the last change.
+// It shows at most its capacity (T + T / 3) of cells; pieces beyond that add no cell,
+// and a piece without a marker template gets a cell without a marker.
 #include "game/finish/finish.h"
+
+#include "game/finish/player_finish.h"
+#include "game/luggage/luggage.h"
+#include "game/luggage/stack.h"
+#include "game/props.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
 
 namespace game {
 
-void Finish::RefreshOutcome() {}
-void Finish::Awake() {}
-void Finish::OnTriggerEnter(engine::Collider&) {}
+void Finish::Awake() {
+  stack = Need<Stack>(NeedObject("Stack", "stack"), "stack");
+  xScale = Need<XScale>(NeedObject("xScale", "xScale"), "xScale");
+  // Float maths then truncation: T = 10 gives 5 and 7 (7.5 truncates).
+  quantityForTrying = static_cast<int>(static_cast<float>(totalQuantity) * 0.5f);
+  quantityForSuccess = static_cast<int>(static_cast<float>(totalQuantity) * 0.75f);
+}
 
-void XScale::Refresh() {}
-void XScale::AdjustX() {}
-void XScale::Remove() {}
-void XScale::Colorize(int) {}
-void XScale::Awake() {}
-void XScale::Start() {}
-engine::Routine XScale::AdjustXRoutine() { co_return; }
-void XScale::BuildCell(int) {}
+void Finish::RefreshOutcome() {
+  const int n = stack->Count();
+  Player_Finish::success = n > quantityForSuccess;
+  Player_Finish::tryToSuccess = n > quantityForTrying;
+  Player_Finish::fail = n <= quantityForTrying;
+}
 
-void UI_Scale::AddLuggage() {}
-void UI_Scale::RemoveLuggage() {}
-void UI_Scale::Awake() {}
-void UI_Scale::Start() {}
-void UI_Scale::FixedUpdate() {}
+void Finish::OnTriggerEnter(engine::Collider& other) {
+  if (!other.gameObject()->CompareTag("Player")) return;
+  stack->Fall();
+  xScale->AdjustX();
+}
+
+void XScale::Awake() {
+  stack = Need<Stack>(NeedObject("Stack", "stack"), "stack");
+  player = NeedTagged("Player", "player")->transform();
+  if (!xScaleCell) FailMissing(gameObject(), "cell template", "xScaleCell");
+}
+
+void XScale::Start() {
+  const Finish* finish = Need<Finish>(NeedObject("Finish", "totalQuantity"), "totalQuantity");
+  halfLuggagesQuantity = finish->QuantityForTrying();
+  succeedLuggagesQuantity = finish->QuantityForSuccess();
+  const int t = finish->TotalQuantity();
+  totalQuantity = std::max(0, t + t / 3);
+  cellInstance.assign(static_cast<size_t>(totalQuantity), {});
+  xInstance.assign(static_cast<size_t>(totalQuantity), {});
+}
+
+void XScale::Refresh() {
+  for (auto& cell : cellInstance) {
+    if (cell) Destroy(cell.Get());  // its marker is a child and goes with it
+    cell = {};
+  }
+  for (auto& marker : xInstance) marker = {};
+  const int n = std::min(stack->Count(), totalQuantity);
+  for (int i = 0; i < n; ++i) BuildCell(i);
+}
+
+void XScale::BuildCell(int i) {
+  engine::Transform* cell = Instantiate(*xScaleCell->gameObject(), transform())->transform();
+  cellInstance[i] = cell->gameObject();
+  engine::Transform* piece = stack->GetList()[i];
+  const Luggage* luggage = Need<Luggage>(piece->gameObject(), "luggages");
+  props::SetLocalScaleY(cell, luggage->height);
+
+  if (i < static_cast<int>(x.size()) && x[i]) {
+    engine::Transform* marker = Instantiate(*x[i]->gameObject(), transform())->transform();
+    xInstance[i] = marker->gameObject();
+    // Keeping the world pose undoes the cell's stretch on the marker.
+    marker->SetParent(cell, true);
+    marker->SetLocalPosition({xPosition, 0.5f, 0});
+  }
+  if (i > 0) {
+    const engine::Transform* below = cellInstance[i - 1]->transform();
+    engine::Vec3 p = cell->LocalPosition();
+    p.y = below->LocalPosition().y + below->LocalScale().y;
+    cell->SetLocalPosition(p);
+  }
+  Colorize(i);
+}
+
+void XScale::Colorize(int i) {
+  if (i < 0 || i >= totalQuantity || !cellInstance[i]) return;
+  const int half = halfLuggagesQuantity;
+  const int succeed = succeedLuggagesQuantity;
+  engine::Color c;
+  // Each band's fraction is only computed inside its band, so an empty band (zero
+  // width, as with T = 1) never divides by zero.
+  if (i < half) {
+    c = {engine::Lerp(0.8f, 1.2f, (1.0f / half) * i), 0, 0, 1};
+  } else if (i < succeed) {
+    c = {1, engine::Lerp(0.8f, 1.2f, (1.0f / (succeed - half)) * (i - half)), 0, 1};
+  } else {
+    c = {0, engine::Lerp(0.8f, 1.2f, (1.0f / (totalQuantity - succeed)) * (i - succeed)), 0,
+         1};
+  }
+  engine::GameObject* cell = cellInstance[i].Get();
+  auto* renderer = Need<engine::MeshRenderer>(cell, "xScaleCell");
+  engine::Material* coloured = renderer->GetMaterial(1);
+  if (!coloured) FailMissing(cell, "second material", "xScaleCell");
+  coloured->color = c;
+}
+
+void XScale::Remove() {
+  const int top = stack->Count() - 1;
+  if (top < 0 || top >= totalQuantity) return;
+  if (cellInstance[top]) Destroy(cellInstance[top].Get());
+  cellInstance[top] = {};
+  xInstance[top] = {};
+}
+
+void XScale::AdjustX() { Restart(adjustX, AdjustXRoutine()); }
+
+// Eases from wherever the markers are; no final snap, so they end close to the side.
+engine::Routine XScale::AdjustXRoutine() {
+  float t = 0;
+  do {
+    const float target = props::PosX(player) > 2 ? 1.0f : -3.0f;
+    xPosition = engine::Lerp(xPosition, target, t);
+    for (auto& marker : xInstance) {
+      if (!marker) continue;
+      engine::Transform* m = marker->transform();
+      engine::Vec3 p = m->LocalPosition();
+      p.x = xPosition;
+      m->SetLocalPosition(p);
+    }
+    t += DeltaTime() * adjustVelocity;
+    co_await engine::NextFrame{};
+  } while (t < 1);
+}
+
+void UI_Scale::Awake() {
+  stack = Need<Stack>(NeedObject("Stack", "stack"), "stack");
+  scale = NeedOwn<engine::Slider>("scale");
+  finish = Need<Finish>(NeedTagged("Finish", "finish"), "finish");
+  engine::Transform* fill =
+      NeedChild(NeedChild(transform(), "FillArea", "fillImage"), "Fill", "fillImage");
+  fillImage = Need<engine::Image>(fill->gameObject(), "fillImage");
+}
+
+void UI_Scale::Start() {
+  quantityForSuccess = static_cast<float>(finish->QuantityForSuccess() + 1);
+  step = scale->maxValue / quantityForSuccess;
+  white = {1, 1, 1, 1};
+  pink = {1, 0.5f, 1, 1};
+}
+
+void UI_Scale::AddLuggage() { value += step; }
+void UI_Scale::RemoveLuggage() { value -= step; }
+
+void UI_Scale::FixedUpdate() {
+  const float k = 10 * FixedDeltaTime();
+  scale->SetValue(engine::Lerp(scale->Value(), value, k));
+  const bool full = quantityForSuccess <= static_cast<float>(stack->Count());
+  fillImage->color = engine::Lerp(fillImage->color, full ? pink : white, k);
+}
 
 }  // namespace game

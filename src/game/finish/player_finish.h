@@ -43,7 +43,6 @@ class Player_Finish : public engine::Behaviour {
 
  private:
   engine::Routine MoveUpRoutine();
-  engine::Routine ClimbStep(engine::Transform* piece);
   engine::Routine RunUpRoutine();
   engine::Routine SucceedJumpRoutine();
   engine::Routine FailedJumpRoutine();
@@ -56,7 +55,8 @@ class Player_Finish : public engine::Behaviour {
   float PosZ() const;
   void PosZ(float v);
 
-  std::vector<engine::Transform*> luggages;
+  // The stack's own list, walked live during the climb.
+  const std::vector<engine::Transform*>* luggages = nullptr;
   engine::RoutineHandle moveUp;
   engine::RoutineHandle runUp;
   engine::RoutineHandle succeedJump;
@@ -68,7 +68,8 @@ class Player_Finish : public engine::Behaviour {
   Player_States* playerStates = nullptr;
   engine::Transform* targetTransform = nullptr;
   engine::Transform* groundTransform = nullptr;
-  Aircraft* aircraft = nullptr;
+  // Weak: the aircraft removes itself a few seconds after its last manoeuvre.
+  engine::WeakRef<Aircraft> aircraft;
   game::MainCamera* mainCamera = nullptr;
   Stack* stack = nullptr;
   Confetti* confetti = nullptr;
