@@ -6,6 +6,10 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace game {
 
 class Stack;
@@ -32,8 +36,8 @@ class MainCamera : public engine::Behaviour {
  private:
   void Follow();
   engine::Routine FollowRoutine();
-  void Shift(float yNewPosition, float shiftVelocity);
-  engine::Routine ShiftRoutine(float yNewPosition, float shiftVelocity);
+  void Shift(float yNewPosition, float velocity);
+  engine::Routine ShiftRoutine(float yNewPosition, float velocity);
   engine::Routine FinishShiftRoutine();
   void LookAtPlayer();
   engine::Routine LookAtPlayerRoutine();
@@ -74,6 +78,8 @@ class MainCamera : public engine::Behaviour {
   int luggagesQuantity0 = 13;
   int luggagesQuantity1 = 17;
   Stack* stack = nullptr;
+  // The camera component on this object, whose field of view the final widening moves.
+  engine::Camera* camera = nullptr;
 };
 
 }  // namespace game

@@ -61,6 +61,8 @@ class Luggage : public engine::Behaviour {
  private:
   bool CouldBeInStack() const;
   bool InAir() const;
+  // Moves the piece down, but not below the stack's bottom slot.
+  void Sink(float distance);
   engine::Routine AddToStackRoutine();
   engine::Routine AbleToFallRoutine();
   engine::Routine ShiftForLedderRoutine(float shift);

@@ -1,18 +1,203 @@
+// The carried pile. The list is the truth; the height is recomputed from it after
+// every change. Every change then tells, in a fixed order, the character's
+// animation, the finish flags, the progress slider, the colour gates and the
+// multiplier scale. Each of those calls is also noted in the trace as a "stack"
+// event ("<callee> <count at the call>"), so a run can be read back.
 #include "game/luggage/stack.h"
+
+#include "game/camera/main_camera.h"
+#include "game/finish/finish.h"
+#include "game/finish/player_finish.h"
+#include "game/hazards/colour_gates.h"
+#include "game/luggage/luggage.h"
+#include "game/player/player_movement.h"
+#include "game/player/player_states.h"
+#include "platform/loop/loop.h"
+#include "platform/physics/physics.h"
+
+#include <algorithm>
 
 namespace game {
 
-void Stack::Awake() {}
+namespace {
+Luggage* LuggageOf(const Stack& stack, engine::Transform* piece) {
+  return stack.Need<Luggage>(piece->gameObject(), "luggages");
+}
+}  // namespace
+
+void Stack::Awake() {
+  luggages.clear();
+  stackHeight = firstLuggagePosYinStack;
+
+  engine::GameObject* player = NeedTagged("Player", "playerTransform");
+  playerTransform = player->transform();
+  playerStates = Need<Player_States>(player, "playerStates");
+  playerMovement = Need<Player_MovementController>(player, "playerMovement");
+  playerRotation = Need<Player_Rotation>(player, "playerRotation");
+  playerFinish = Need<Player_Finish>(player, "playerFinish");
+
+  finish = Need<Finish>(NeedTagged("Finish", "finish"), "finish");
+  scale = Need<UI_Scale>(NeedTagged("Scale", "scale"), "scale");
+
+  framePass.clear();
+  for (engine::GameObject* gate : FindAllWithTag("FramePass"))
+    framePass.push_back(Need<FramePass>(gate, "framePass"));
+
+  xScale = Need<XScale>(NeedObject("xScale", "xScale"), "xScale");
+  engine::Camera* camera = MainCamera();
+  if (!camera) FailMissing(nullptr, "a main camera", "mainCamera");
+  mainCamera = Need<game::MainCamera>(camera->gameObject(), "mainCamera");
+}
+
 int Stack::Count() const { return static_cast<int>(luggages.size()); }
+
 std::vector<engine::Transform*>& Stack::GetList() { return luggages; }
+
 float Stack::Height() const { return stackHeight; }
+
 float Stack::HeightIfOnGround() const { return stackHeight - firstLuggagePosYinStack; }
-float Stack::LedderLenght() const { return 0; }
-void Stack::Add(engine::Transform*) {}
-void Stack::Remove(engine::Transform*, bool) {}
-void Stack::RemoveWithColor(const std::string&) {}
-void Stack::Remove(int) {}
-void Stack::RefreshHeight() {}
-void Stack::Fall() {}
+
+float Stack::LedderLenght() const {
+  if (luggages.empty()) return 0;
+  auto* box = Need<engine::BoxCollider>(luggages.back()->gameObject(), "luggages");
+  return shiftInLedder * Count() + box->size.z * 0.5f;
+}
+
+void Stack::Note(const std::string& what) {
+  engine().trace().Record("stack", gameObject()->Name(), what + " " + std::to_string(Count()));
+}
+
+void Stack::RefreshHeight() {
+  stackHeight = firstLuggagePosYinStack;
+  for (engine::Transform* piece : luggages) stackHeight += LuggageOf(*this, piece)->height;
+  Note("RefreshHeight");
+}
+
+void Stack::FramePassRefresh() {
+  // An empty stack has no top colour: every gate keeps the state of its last refresh.
+  if (luggages.empty()) return;
+  const std::string color = LuggageOf(*this, luggages.back())->color;
+  for (FramePass* gate : framePass) {
+    Note("FramePass.Refresh");
+    gate->Refresh(color);
+  }
+  // The two-frame sets open by the same rule as the single gates.
+  AirportFrames_V3::RefreshAll(world(), color);
+}
+
+void Stack::Add(engine::Transform* luggageTransform) {
+  Note("Player_States.Refresh");
+  playerStates->Refresh();
+  luggages.push_back(luggageTransform);
+  RefreshHeight();
+  Note("Finish.RefreshOutcome");
+  finish->RefreshOutcome();
+  Note("UI_Scale.AddLuggage");
+  scale->AddLuggage();
+  FramePassRefresh();
+  Note("XScale.Refresh");
+  xScale->Refresh();
+}
+
+void Stack::Remove(engine::Transform* luggageTransform, bool singleLuggage) {
+  if (singleLuggage) {
+    auto it = std::find(luggages.begin(), luggages.end(), luggageTransform);
+    // A piece that was never listed (one that was refused) leaves nothing to update:
+    // telling the slider would move it a step below the real count for good.
+    if (it == luggages.end()) return;
+    luggages.erase(it);
+  }
+  RefreshHeight();
+  Note("Player_States.Refresh");
+  playerStates->Refresh();
+  Note("Finish.RefreshOutcome");
+  finish->RefreshOutcome();
+  Note("UI_Scale.RemoveLuggage");
+  scale->RemoveLuggage();
+  FramePassRefresh();
+  Note("XScale.Refresh");
+  xScale->Refresh();
+}
+
+void Stack::RemoveWithColor(const std::string& colorName) {
+  std::vector<engine::Transform*> marked;
+  // Walk a copy: each throw-off calls back into Remove and into the camera.
+  const std::vector<engine::Transform*> pieces = luggages;
+  for (engine::Transform* piece : pieces) {
+    Luggage* luggage = LuggageOf(*this, piece);
+    if (luggage->color != colorName) continue;
+    marked.push_back(piece);
+    luggage->RemoveFromStack(false, true);
+  }
+  for (engine::Transform* piece : marked) {
+    auto it = std::find(luggages.begin(), luggages.end(), piece);
+    if (it != luggages.end()) luggages.erase(it);
+  }
+  Note("MainCamera.RefreshPosition");
+  mainCamera->RefreshPosition();
+  RefreshHeight();
+  FramePassRefresh();
+}
+
+void Stack::RemoveTop() { LuggageOf(*this, luggages.back())->RemoveFromStack(true, true); }
+
+void Stack::Remove(int quantity) {
+  const int n = Count();
+  if (quantity < n) {
+    for (int k = 0; k < quantity; ++k) RemoveTop();
+  } else if (n >= 2) {
+    // Asked for all of them or more: halve the stack instead, keeping the bottom half.
+    int i = 0;
+    do {
+      RemoveTop();
+      ++i;
+    } while (i < Count());
+  }
+  Note("MainCamera.RefreshPosition");
+  mainCamera->RefreshPosition();
+  RefreshHeight();
+  FramePassRefresh();
+}
+
+void Stack::MakeUnableToFall() {
+  for (engine::Transform* piece : luggages) LuggageOf(*this, piece)->UnableToFall();
+}
+
+void Stack::Fall() { Restart(fall, FallRoutine()); }
+
+engine::Routine Stack::FallRoutine() {
+  MakeUnableToFall();
+  transform()->SetParent(nullptr, true);
+  playerStates->ThrowOff();
+  playerMovement->Deactivate();
+  playerRotation->Deactivate();
+  transform()->SetEulerAngles(engine::Vec3(0, 0, 0));
+
+  // b.y is a world height: the bottom piece, at local y firstLuggagePosYinStack,
+  // comes to rest on the ground at y 0.
+  const engine::Vec3 a = transform()->Position();
+  const engine::Vec3 b(a.x, -firstLuggagePosYinStack, a.z + 0.5f);
+  float t = 0;
+  while (t <= 1) {
+    transform()->SetPosition(engine::Lerp(a, b, t));
+    t += DeltaTime() * fallSpeed;
+    co_await engine::NextFrame{};
+  }
+  transform()->SetPosition(b);
+  MakeLedder();
+  playerFinish->MoveUp();
+}
+
+void Stack::MakeLedder() { Restart(buildLedder, BuildLedderRoutine()); }
+
+engine::Routine Stack::BuildLedderRoutine() {
+  float shift = 0;
+  // By index: the climb walks the same live list meanwhile.
+  for (size_t i = 0; i < luggages.size(); ++i) {
+    LuggageOf(*this, luggages[i])->ShiftForLedder(shift);
+    shift += shiftInLedder;
+    co_await engine::NextFrame{};
+  }
+}
 
 }  // namespace game

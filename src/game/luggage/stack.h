@@ -37,6 +37,8 @@ class Stack : public engine::Behaviour {
   float HeightIfOnGround() const;
   // z extent of the ladder: one step per piece plus half the top piece's depth.
   float LedderLenght() const;
+  // Local y of the bottom slot, where the lowest piece rests.
+  float FloorHeight() const { return firstLuggagePosYinStack; }
 
   // A piece joins at the top (called by the piece itself).
   void Add(engine::Transform* luggageTransform);
