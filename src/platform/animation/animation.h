@@ -8,7 +8,18 @@
 //     "transitions": [ {"from": "Idle", "trigger": "Empty", "to": "Run"},
 //                      {"from": "*", "trigger": "Cheer", "to": "Cheer"} ] }
 // A trigger with no transition from the current state is dropped (triggers do not
-// wait). Firing a trigger is traced.
+// wait). Firing a trigger is traced. A state that does not loop holds its clip's last
+// pose, or moves on to its "next" state when the clip ends:
+//   "Attacked": {"clip": "attacked", "loop": false, "next": "Carry"}
+// Changing state cross-fades the pose over a short blend.
+//
+// Bones the clips pose (a model part follows the bone its MeshPart names):
+//   character: "body", "head", "armL", "armR", "legL", "legR"
+//   dog:       "body", "head", "tail", "legFL", "legFR", "legBL", "legBR"
+//   both:      "root" moves the whole model about its origin (leaning, hopping,
+//              falling flat) before each part's own bone.
+// Limbs hang down (-y) from their joint, the tail points back (-z) from its base;
+// the joint is the part's pivot.
 #pragma once
 
 #include "platform/scene/scene.h"
@@ -25,6 +36,7 @@ struct AnimationGraph {
     std::string clip;
     bool loop = true;
     float speed = 1.0f;
+    std::string next;  // for a clip that does not loop: the state after it ends
   };
   struct Transition {
     std::string from;  // "*" for any state
@@ -49,7 +61,10 @@ class Animator : public Component {
 
   // Fires a trigger: takes the first matching transition from the current state.
   void SetTrigger(const std::string& trigger);
-  const std::string& State() const { return state_; }
+  // The current state (the graph's initial state until a trigger moves it).
+  const std::string& State() const {
+    return state_.empty() && data ? data->initial : state_;
+  }
   float StateTime() const { return stateTime_; }
   // Advances the clip time; the frame loop calls it once per frame.
   void Advance(float dt);
@@ -57,12 +72,25 @@ class Animator : public Component {
   BonePose Pose(const std::string& bone) const;
 
  private:
+  void Enter(const std::string& state);
+  BonePose StatePose(const std::string& state, float time, const std::string& bone) const;
+
   std::string state_;
   float stateTime_ = 0;
+  // The state left at the last change, faded out over kBlendTime.
+  std::string previous_;
+  float previousTime_ = 0;
+  float blend_ = 1;
 };
 
-// Procedural clips by name ("idle", "run", "carry", "jump", ...); unknown names pose
-// nothing.
+// Procedural clips by name; unknown names pose nothing.
+//   character: "idle", "run", "carry" (arms up holding the stack), "throw", "climb",
+//              "runup", "jump", "cheer", "disappointed", "attacked", "stop", "fall",
+//              "dead"
+//   dog:       "dog_run", "dog_attack", "dog_sit"
 BonePose EvaluateClip(const std::string& clip, const std::string& bone, float time);
+// Length of one cycle of a clip in seconds (a looping clip repeats after it; a
+// one-shot clip holds its pose from then on). 1 for unknown clips.
+float ClipLength(const std::string& clip);
 
 }  // namespace engine

@@ -44,6 +44,9 @@ struct MeshPart {
   float roundness = 0.1f;  // corner radius of a rounded box
   int material = 0;        // index into the renderer's materials
   std::string bone;        // name of the pose channel that moves this part ("" for none)
+  // The joint the bone turns about (a shoulder, a hip), in the model's space like
+  // `offset`; parts of one bone share it.
+  Vec3 pivot{0, 0, 0};
 };
 
 class MeshRenderer : public Component {
@@ -83,16 +86,21 @@ class ParticleSystem : public Component {
   float lifetime = 2.0f;
   float gravity = 6.0f;
   float size = 0.12f;
+  float drag = 1.2f;    // air drag per second: confetti slows and flutters down
+  float spin = 540.0f;  // fastest spin of a piece, degrees per second
   std::vector<Color> colors{{1, 0.2f, 0.3f, 1}, {1, 0.85f, 0.1f, 1}, {0.2f, 0.6f, 1, 1},
                             {0.3f, 0.9f, 0.4f, 1}};
 
+  // Pieces live in the effect's own space, so an effect carried by a moving camera
+  // keeps its pieces in view; gravity still pulls towards the world's down.
   struct Particle {
     Vec3 position, velocity, spinAxis;
     float angle, age;
     Color color;
+    float spinSpeed = 0;  // degrees per second
   };
 
-  void Play();  // traced; emits one burst
+  void Play();  // traced; emits one burst (the pieces of earlier bursts fly on)
   void Stop();  // no new bursts; pieces in flight live out their lifetime
   bool IsPlaying() const { return playing_; }
   // Advances the pieces in flight; the frame loop calls it once per frame.

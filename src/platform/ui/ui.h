@@ -14,8 +14,12 @@ namespace engine {
 class Canvas : public Component {
   ENGINE_COMPONENT(Canvas)
   Vec2 referenceResolution{1080, 1920};
-  // Scale from canvas units to pixels for a screen of this size (match by height
-  // on tall screens, by width on wide ones, so the portrait layout always fits).
+  // Canvases are drawn in rising order (ties in creation order): a fade curtain
+  // that must cover the game's own interface sits higher.
+  int sortingOrder = 0;
+  // Scale from canvas units to pixels for a screen of this size: the smaller of the
+  // width and height ratios, so the whole portrait layout always fits (a screen
+  // taller than the reference matches by width, a wider one by height).
   float ScaleFor(int width, int height) const;
 };
 
@@ -43,6 +47,8 @@ class Text : public Component {
   float fontSize = 64;  // canvas units
   Color color{1, 1, 1, 1};
   int alignment = 0;  // -1 left, 0 centre, 1 right
+  // A soft drop shadow under the letters; fully transparent draws none.
+  Color shadowColor{0, 0, 0, 0};
 };
 
 // A horizontal slider. Its fill is the RectTransform of the child "FillArea"/"Fill";

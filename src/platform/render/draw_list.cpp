@@ -1,0 +1,107 @@
+// Gathers the draw lists of a frame (see draw_list.h).
+#include "platform/render/draw_list.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+const Material& FallbackMaterial() {
+  static const Material m{"Default", {1, 1, 1, 1}, "", false, {}};
+  return m;
+}
+
+Mat4 PoseMatrix(const BonePose& pose, Vec3 pivot) {
+  Mat4 m = glm::translate(Mat4(1.0f), pose.offset + pivot);
+  m *= glm::mat4_cast(QuatFromEuler(pose.rotation));
+  return glm::translate(m, -pivot);
+}
+
+void CollectCamera(const World& world, int width, int height, FrameView* out) {
+  const Camera* camera = world.MainCamera();
+  out->hasCamera = camera != nullptr;
+  if (!camera) return;
+  const Transform* t = camera->transform();
+  Quat q = t->Rotation();
+  out->cameraPosition = t->Position();
+  out->cameraForward = q * Vec3(0, 0, 1);
+  out->fieldOfView = camera->fieldOfView;
+  out->aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  out->nearClip = camera->nearClip;
+  out->farClip = camera->farClip;
+  out->background = camera->background;
+  Mat4 look = glm::lookAt(out->cameraPosition, out->cameraPosition + out->cameraForward,
+                          q * Vec3(0, 1, 0));
+  out->view = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * look;
+  out->projection = glm::perspective(Clamp(camera->fieldOfView, 1, 179) * kDeg2Rad,
+                                     out->aspect, camera->nearClip, camera->farClip);
+}
+
+void CollectParticles(const ParticleSystem& ps, FrameView* out) {
+  const Mat4& world = ps.transform()->LocalToWorld();
+  float life = std::max(ps.lifetime, 1e-3f);
+  for (const ParticleSystem::Particle& p : ps.Particles()) {
+    // Pieces shrink away over the last quarter of their life instead of popping out.
+    float fade = Clamp01((1 - p.age / life) * 4);
+    if (fade <= 0) continue;
+    Mat4 m = glm::translate(world, p.position);
+    m = glm::rotate(m, p.angle * kDeg2Rad, p.spinAxis);
+    m = glm::scale(m, Vec3(1, 0.6f, 0.08f) * (ps.size * fade));
+    out->particles.push_back({m, p.color});
+  }
+}
+
+}  // namespace
+
+Mat4 PartMatrix(const MeshPart& part, const Animator* animator) {
+  Mat4 m(1.0f);
+  if (animator && animator->data) {
+    m = PoseMatrix(animator->Pose("root"), Vec3(0));
+    if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), part.pivot);
+  }
+  m = glm::translate(m, part.offset);
+  return m * glm::mat4_cast(QuatFromEuler(part.rotation));
+}
+
+void CollectFrame(const World& world, int width, int height, FrameView* out) {
+  out->items.clear();
+  out->particles.clear();
+  CollectCamera(world, width, height, out);
+  bool haveLight = false;
+  for (const GameObject* o : world.Objects()) {
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    if (!haveLight) {
+      if (const DirectionalLight* light = o->GetComponent<DirectionalLight>()) {
+        haveLight = true;
+        out->lightDirection = glm::normalize(o->transform()->Forward());
+        const Color& c = light->color;
+        out->lightColor = {c.r * light->intensity, c.g * light->intensity,
+                           c.b * light->intensity, 1};
+        out->ambient = light->ambient;
+      }
+    }
+    if (const ParticleSystem* ps = o->GetComponent<ParticleSystem>()) CollectParticles(*ps, out);
+    const MeshRenderer* renderer = o->GetComponent<MeshRenderer>();
+    if (!renderer) continue;
+    const Animator* animator = o->GetComponent<Animator>();
+    const Mat4& toWorld = o->transform()->LocalToWorld();
+    for (const MeshPart& part : renderer->parts) {
+      const Material* material = &FallbackMaterial();
+      if (part.material >= 0 && part.material < static_cast<int>(renderer->materials.size()))
+        material = &renderer->materials[part.material];
+      out->items.push_back(
+          {KeyOf(part), material, toWorld * PartMatrix(part, animator), renderer->castShadows});
+    }
+  }
+  if (!haveLight) {
+    // The sun of a scene without one: high, from behind the left shoulder.
+    out->lightDirection = glm::normalize(QuatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));
+    out->lightColor = {1, 0.97f, 0.9f, 1};
+    out->ambient = {0.45f, 0.5f, 0.6f, 1};
+  }
+}
+
+}  // namespace engine

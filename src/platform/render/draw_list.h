@@ -1,0 +1,51 @@
+// What a frame draws, gathered from a world without touching a GPU: the camera, the
+// sun, one item per mesh part of every shown renderer (the part's pose from the
+// object's animator applied) and one per particle in flight. A GPU back end sorts
+// and batches the lists; tests and benchmarks read them directly.
+#pragma once
+
+#include "platform/animation/animation.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render.h"
+
+#include <vector>
+
+namespace engine {
+
+struct DrawItem {
+  MeshKey mesh;
+  const Material* material;
+  Mat4 model;
+  bool castShadows;
+};
+
+struct ParticleDraw {
+  Mat4 model;  // a unit box scaled to the piece
+  Color color;
+};
+
+struct FrameView {
+  bool hasCamera = false;
+  // The world is left-handed on screen (+x to the right when looking along +z), so
+  // `view` mirrors x: GPU back ends treat clockwise triangles as front faces.
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  Vec3 cameraPosition{0, 0, 0};
+  Vec3 cameraForward{0, 0, 1};
+  float fieldOfView = 60, aspect = 1, nearClip = 0.3f, farClip = 500;
+  Color background{0.55f, 0.75f, 0.95f, 1};
+  Vec3 lightDirection{0, -1, 0};  // the way the light travels
+  Color lightColor{1, 1, 1, 1};
+  Color ambient{0.45f, 0.5f, 0.6f, 1};
+  std::vector<DrawItem> items;
+  std::vector<ParticleDraw> particles;
+};
+
+// Fills `out` (its lists are cleared first, their memory kept for the next frame).
+void CollectFrame(const World& world, int width, int height, FrameView* out);
+
+// A part's matrix in its model's space: the animator's "root" pose, then the pose of
+// the part's bone about its pivot, then the part's own offset and rotation.
+Mat4 PartMatrix(const MeshPart& part, const Animator* animator);
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+// Mesh upload and the procedural textures.
+#include "platform/render/gl/resources.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace engine::gl {
+
+namespace {
+
+GpuMesh Upload(const MeshData& data) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vertices);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glGenBuffers(1, &m.indices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+               data.indices.data(), GL_STATIC_DRAW);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  for (GLuint a = 3; a <= 8; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return m;
+}
+
+using Pattern = float (*)(float u, float v);
+
+float Belt(float u, float v) {
+  (void)u;
+  float f = std::fmod(v * 8, 1.0f);
+  float slat = f < 0.12f ? 0.55f : (f < 0.2f ? 1.0f : 0.86f);
+  return slat;
+}
+float Stripes(float u, float v) { return std::fmod(u + v, 0.5f) < 0.25f ? 1.0f : 0.18f; }
+float Checker(float u, float v) { return ((u < 0.5f) != (v < 0.5f)) ? 1.0f : 0.82f; }
+float Tiles(float u, float v) {
+  float fu = std::fmod(u * 4, 1.0f), fv = std::fmod(v * 4, 1.0f);
+  return (fu < 0.04f || fv < 0.04f) ? 0.72f : 1.0f;
+}
+float Runway(float u, float v) {
+  bool line = std::fabs(u - 0.5f) < 0.03f && std::fmod(v * 4, 1.0f) < 0.55f;
+  return line ? 1.0f : 0.35f;
+}
+float Dots(float u, float v) {
+  float du = std::fmod(u * 4, 1.0f) - 0.5f, dv = std::fmod(v * 4, 1.0f) - 0.5f;
+  return du * du + dv * dv < 0.06f ? 0.7f : 1.0f;
+}
+
+Pattern PatternFor(const std::string& name) {
+  if (name == "belt") return Belt;
+  if (name == "stripes") return Stripes;
+  if (name == "checker") return Checker;
+  if (name == "tiles") return Tiles;
+  if (name == "runway") return Runway;
+  if (name == "dots") return Dots;
+  return nullptr;
+}
+
+GLuint MakeTexture(Pattern pattern) {
+  const int n = pattern ? 128 : 1;
+  std::vector<uint8_t> pixels(static_cast<size_t>(n * n * 4), 255);
+  for (int y = 0; y < n && pattern; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float g = pattern((x + 0.5f) / n, (y + 0.5f) / n);
+      uint8_t b = static_cast<uint8_t>(std::lround(Clamp01(g) * 255));
+      uint8_t* p = &pixels[static_cast<size_t>((y * n + x) * 4)];
+      p[0] = p[1] = p[2] = b;
+    }
+  }
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return t;
+}
+
+}  // namespace
+
+void BindInstances(GLuint instanceBuffer, size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const size_t base = first * stride;
+  for (GLuint a = 0; a < 6; ++a) {
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+  }
+}
+
+MeshCache::~MeshCache() {
+  for (auto& [key, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
+  }
+}
+
+const GpuMesh& MeshCache::Get(const MeshKey& key) {
+  auto it = meshes_.find(key);
+  if (it != meshes_.end()) return it->second;
+  return meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
+}
+
+TextureCache::~TextureCache() {
+  std::set<GLuint> unique;
+  for (auto& [name, t] : textures_) unique.insert(t);
+  for (GLuint t : unique) glDeleteTextures(1, &t);
+}
+
+GLuint TextureCache::Get(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  Pattern p = PatternFor(name);
+  // Unknown names share the plain white texture.
+  if (!p && !name.empty()) return textures_[name] = Get("");
+  return textures_[name] = MakeTexture(p);
+}
+
+}  // namespace engine::gl

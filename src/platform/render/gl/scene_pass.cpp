@@ -1,0 +1,269 @@
+// The 3D pass (see scene_pass.h).
+//
+// The shadow map covers a sphere around the nearer part of the view (the track just
+// ahead of the camera), is aligned to the sun and snapped to whole texels so that
+// shadows do not shimmer while the camera follows the runner.
+#include "platform/render/gl/scene_pass.h"
+
+#include "platform/render/gl/shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr float kShadowDistance = 45;  // metres ahead of the camera that get shadows
+constexpr float kCasterReach = 60;     // how far towards the sun casters may stand
+
+const std::string kMainTexture = "_MainTex";
+
+GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void SetVec3(GLuint program, const char* name, Vec3 v) {
+  glUniform3f(Uniform(program, name), v.x, v.y, v.z);
+}
+void SetColor(GLuint program, const char* name, Color c) {
+  glUniform3f(Uniform(program, name), c.r, c.g, c.b);
+}
+void SetMatrix(GLuint program, const char* name, const Mat4& m) {
+  glUniformMatrix4fv(Uniform(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+}  // namespace
+
+ScenePass::ScenePass() {
+  lit_ = MakeProgram(kLitVertex, kLitFragment, "lit");
+  depth_ = MakeProgram(kDepthVertex, kDepthFragment, "shadow");
+  sky_ = MakeProgram(kSkyVertex, kSkyFragment, "sky");
+  glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &instanceBuffer_);
+
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log("the shadow map framebuffer is incomplete");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+ScenePass::~ScenePass() {
+  glDeleteFramebuffers(1, &shadowFramebuffer_);
+  glDeleteTextures(1, &shadowTexture_);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteProgram(lit_);
+  glDeleteProgram(depth_);
+  glDeleteProgram(sky_);
+}
+
+void ScenePass::PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform) {
+  const float* m = glm::value_ptr(model);
+  instances_.insert(instances_.end(), m, m + 16);
+  instances_.insert(instances_.end(), {color.r, color.g, color.b, color.a});
+  instances_.insert(instances_.end(), {uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w});
+}
+
+void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches) {
+  for (const Entry& e : entries) {
+    const Material& mat = *e.item->material;
+    Vec4 uv(0, 0, 1, 1);
+    if (auto it = mat.textures.find(kMainTexture); it != mat.textures.end())
+      uv = {it->second.offset.x, it->second.offset.y, it->second.scale.x, it->second.scale.y};
+    size_t index = instances_.size() / kInstanceFloats;
+    PushInstance(e.item->model, mat.color, uv);
+    bool shadows = e.item->castShadows && !mat.transparent;
+    if (!batches.empty()) {
+      Batch& b = batches.back();
+      if (b.mesh == e.mesh && b.texture == e.texture && b.shadows == shadows) {
+        ++b.count;
+        continue;
+      }
+    }
+    batches.push_back({e.mesh, e.texture, index, 1, shadows});
+  }
+}
+
+void ScenePass::Gather(const FrameView& view) {
+  opaqueEntries_.clear();
+  transparentEntries_.clear();
+  instances_.clear();
+  opaque_.clear();
+  transparent_.clear();
+  particles_.clear();
+  for (const DrawItem& item : view.items) {
+    Entry e{&meshes_.Get(item.mesh), textures_.Get(item.material->texture), &item, 0};
+    if (item.material->transparent) {
+      e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
+      transparentEntries_.push_back(e);
+    } else {
+      opaqueEntries_.push_back(e);
+    }
+  }
+  std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    return a.item->castShadows < b.item->castShadows;
+  });
+  std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
+  Emit(opaqueEntries_, opaque_);
+  if (!view.particles.empty()) {
+    const GpuMesh* box = &meshes_.Get(MeshKey{Primitive::Box, {1, 1, 1}, 0});
+    size_t first = instances_.size() / kInstanceFloats;
+    for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
+    particles_.push_back({box, textures_.White(), first, view.particles.size(), false});
+  }
+  Emit(transparentEntries_, transparent_);
+  stats_.instances = static_cast<int>(instances_.size() / kInstanceFloats);
+  stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
+}
+
+Mat4 ScenePass::FitShadow(const FrameView& view) {
+  // The smallest sphere through the near point and the far corners of the slice.
+  float dist = std::min(view.farClip, kShadowDistance);
+  float tanV = std::tan(view.fieldOfView * kDeg2Rad / 2), tanH = tanV * view.aspect;
+  float farSpread2 = dist * dist * (tanV * tanV + tanH * tanH);
+  float along = std::min(dist, (dist * dist + farSpread2) / (2 * dist));
+  float radius = along;
+  shadowRadius_ = radius;
+  Vec3 centre = view.cameraPosition + view.cameraForward * along;
+
+  Vec3 dir = view.lightDirection;
+  Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 turn = glm::lookAt(Vec3(0), dir, up);
+  Vec3 c = Vec3(turn * Vec4(centre, 1));
+  float texel = 2 * radius / kShadowSize;
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  Mat4 ortho = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                          -(c.z + radius + kCasterReach), -(c.z - radius));
+  return ortho * turn;
+}
+
+void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly) {
+  const GpuMesh* bound = nullptr;
+  GLuint texture = 0;
+  for (const Batch& b : batches) {
+    if (shadowCastersOnly && !b.shadows) continue;
+    if (b.mesh != bound) glBindVertexArray(b.mesh->vao), bound = b.mesh;
+    if (!shadowCastersOnly && b.texture != texture) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      texture = b.texture;
+    }
+    BindInstances(instanceBuffer_, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.count));
+  }
+  glBindVertexArray(0);
+}
+
+void ScenePass::DrawShadows(const Mat4& lightViewProjection) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(depth_);
+  SetMatrix(depth_, "uLightViewProjection", lightViewProjection);
+  DrawBatches(opaque_, true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePass::DrawSky(const FrameView& view) {
+  Color bg = view.background;
+  Color zenith{bg.r * 0.78f, bg.g * 0.86f, std::min(1.0f, bg.b * 1.02f), 1};
+  Color horizon = Lerp(bg, Color{1, 1, 1, 1}, 0.45f);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(sky_);
+  SetMatrix(sky_, "uInverseViewProjection", glm::inverse(view.projection * view.view));
+  SetColor(sky_, "uZenith", zenith);
+  SetColor(sky_, "uHorizon", horizon);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) {
+  glUseProgram(lit_);
+  SetMatrix(lit_, "uViewProjection", view.projection * view.view);
+  Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  SetMatrix(lit_, "uShadowMatrix", toTexture * shadowMatrix);
+  float texelWorld = 2 * shadowRadius_ / kShadowSize;
+  glUniform1f(Uniform(lit_, "uNormalOffset"), texelWorld * 1.5f);
+  glUniform1f(Uniform(lit_, "uShadowTexel"), 1.0f / kShadowSize);
+  glUniform1i(Uniform(lit_, "uTexture"), 0);
+  glUniform1i(Uniform(lit_, "uShadowMap"), 1);
+  SetVec3(lit_, "uToLight", -view.lightDirection);
+  SetColor(lit_, "uLightColor", view.lightColor);
+  SetColor(lit_, "uAmbient", view.ambient);
+  SetVec3(lit_, "uCameraPosition", view.cameraPosition);
+  SetColor(lit_, "uFogColor", Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
+  float fogEnd = std::max(120.0f, std::min(view.farClip, 320.0f));
+  glUniform2f(Uniform(lit_, "uFogRange"), fogEnd * 0.3f, fogEnd);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+}
+
+void ScenePass::Draw(const FrameView& view, int width, int height, GLuint target) {
+  if (!Ready()) return;
+  Gather(view);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+               instances_.data(), GL_STREAM_DRAW);
+  Mat4 lightViewProjection = FitShadow(view);
+  DrawShadows(lightViewProjection);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawSky(view);
+
+  // The view mirrors x (see FrameView), which turns outward faces clockwise.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDepthFunc(GL_LESS);
+  SetLitUniforms(view, lightViewProjection);
+  DrawBatches(opaque_, false);
+  DrawBatches(particles_, false);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawBatches(transparent_, false);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+  // WebGL refuses a draw into the shadow map while it is still bound for sampling.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,63 @@
+// The 3D part of a frame: a shadow map from the sun, the sky, opaque parts batched by
+// mesh and texture and drawn instanced, confetti, then transparent parts from back
+// to front. One instance buffer carries every part's matrix, colour and texture
+// transform, written once per frame.
+#pragma once
+
+#include "platform/render/draw_list.h"
+#include "platform/render/gl/resources.h"
+
+#include <vector>
+
+namespace engine::gl {
+
+class ScenePass {
+ public:
+  ScenePass();
+  ~ScenePass();
+  bool Ready() const { return lit_ && depth_ && sky_; }
+  // Draws into `target` (a framebuffer name; the shadow pass binds its own).
+  void Draw(const FrameView& view, int width, int height, GLuint target);
+
+  struct Stats {
+    int batches = 0;
+    int instances = 0;
+  };
+  const Stats& LastStats() const { return stats_; }
+
+ private:
+  struct Batch {
+    const GpuMesh* mesh;
+    GLuint texture;
+    size_t first, count;
+    bool shadows;
+  };
+  struct Entry {
+    const GpuMesh* mesh;
+    GLuint texture;
+    const DrawItem* item;
+    float depth;
+  };
+
+  void Gather(const FrameView& view);
+  void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
+  void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
+  Mat4 FitShadow(const FrameView& view);
+  void DrawShadows(const Mat4& lightViewProjection);
+  void DrawSky(const FrameView& view);
+  void SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix);
+  void DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly);
+
+  GLuint lit_ = 0, depth_ = 0, sky_ = 0, skyVao_ = 0;
+  GLuint instanceBuffer_ = 0;
+  GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+  MeshCache meshes_;
+  TextureCache textures_;
+  std::vector<Entry> opaqueEntries_, transparentEntries_;
+  std::vector<float> instances_;
+  std::vector<Batch> opaque_, transparent_, particles_;
+  Stats stats_;
+  float shadowRadius_ = 1;
+};
+
+}  // namespace engine::gl

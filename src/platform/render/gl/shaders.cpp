@@ -1,0 +1,189 @@
+// Shader sources. The look: sunlight with soft filtered shadows, a sky-to-ground
+// ambient, a little gloss and rim light, and distance fog into the horizon colour.
+#include "platform/render/gl/shaders.h"
+
+namespace engine::gl {
+
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aUvTransform;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  mat3 m = mat3(model);
+  // Inverse transpose of rotation x scale, without an inverse.
+  vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = m * (aNormal / max(scale2, vec3(1e-12)));
+  float len = length(n);
+  n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
+  vWorld = world.xyz;
+  vNormal = n;
+  vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+  vColor = aColor;
+  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+float Shadow() {
+  vec3 p = vShadow.xyz / vShadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z));
+  return sum / 9.0;
+}
+
+void main() {
+  vec4 base = vColor * texture(uTexture, vUv);
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCameraPosition - vWorld);
+  float facing = dot(n, uToLight);
+  float sun = facing > 0.0 ? facing * Shadow() : 0.0;
+  // Sky light from above, a warmer bounce from the ground below.
+  float up = n.y * 0.5 + 0.5;
+  vec3 ambient = uAmbient * mix(vec3(0.82, 0.78, 0.72), vec3(1.08, 1.1, 1.15), up);
+  vec3 h = normalize(uToLight + v);
+  float gloss = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+  vec3 color = base.rgb * (ambient + uLightColor * sun) + uLightColor * gloss + uAmbient * rim;
+  float d = length(vWorld - uCameraPosition);
+  float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog * fog), base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// A triangle that covers the screen; the view ray of each pixel picks the sky colour.
+const char* const kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  float t = pow(clamp(dir.y, 0.0, 1.0), 0.55);
+  fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
+// Interface quads in pixels. aShape: position from the quad's centre and half size,
+// in pixels; aKind: 0 plain, 1 rounded, 2 circle, 3 text; then the corner radius
+// (rounded) or the edge softness (text).
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aKind;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+flat out vec2 vKind;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  vKind = aKind;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+flat in vec2 vKind;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  float coverage = 1.0;
+  vec2 p = vShape.xy;
+  vec2 halfSize = vShape.zw;
+  if (vKind.x > 2.5) {
+    // Distance field: the glyph's edge sits at 180/255; y widens it into a soft shadow.
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d) * 0.75, 1e-4) + vKind.y;
+    coverage = smoothstep(0.7059 - w, 0.7059 + w, d);
+  } else if (vKind.x > 1.5) {
+    float r = min(halfSize.x, halfSize.y);
+    float d = (length(p / max(halfSize, vec2(1e-3))) - 1.0) * r;
+    coverage = clamp(0.5 - d, 0.0, 1.0);
+  } else if (vKind.x > 0.5) {
+    float r = vKind.y;
+    vec2 q = abs(p) - halfSize + vec2(r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    coverage = clamp(0.5 - d, 0.0, 1.0);
+  }
+  fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+}  // namespace engine::gl

@@ -1,0 +1,115 @@
+// The interface pass (see ui_pass.h).
+#include "platform/render/gl/ui_pass.h"
+
+#include "platform/render/gl/shaders.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace engine::gl {
+
+UiPass::UiPass() {
+  program_ = MakeProgram(kUiVertex, kUiFragment, "interface");
+  if (!program_) return;
+  screenLocation_ = glGetUniformLocation(program_, "uScreen");
+  atlasLocation_ = glGetUniformLocation(program_, "uAtlas");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &buffer_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  const GLsizei stride = sizeof(Vertex);
+  const struct {
+    GLint size;
+    size_t offset;
+  } attributes[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)},
+                    {4, offsetof(Vertex, color)},    {4, offsetof(Vertex, shape)},
+                    {2, offsetof(Vertex, kind)}};
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(attributes[i].offset));
+  }
+  glBindVertexArray(0);
+}
+
+UiPass::~UiPass() {
+  glDeleteBuffers(1, &buffer_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+void UiPass::AddQuad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color color, float kind,
+                     float extra) {
+  Vec2 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  auto vertex = [&](float x, float y, float u, float v) {
+    vertices_.push_back({{x, y}, {u, v}, color, {x - centre.x, y - centre.y, half.x, half.y},
+                         {kind, extra}});
+  };
+  vertex(lo.x, lo.y, uvLo.x, uvLo.y);
+  vertex(hi.x, lo.y, uvHi.x, uvLo.y);
+  vertex(hi.x, hi.y, uvHi.x, uvHi.y);
+  vertex(lo.x, lo.y, uvLo.x, uvLo.y);
+  vertex(hi.x, hi.y, uvHi.x, uvHi.y);
+  vertex(lo.x, hi.y, uvLo.x, uvHi.y);
+}
+
+void UiPass::AddImage(const UiElement& e) {
+  const Image& image = *e.image;
+  if (image.color.a <= 0 || e.rect.z <= 0 || e.rect.w <= 0) return;
+  Vec2 lo(e.rect.x, e.rect.y), hi = lo + Vec2(e.rect.z, e.rect.w);
+  float kind = 0, radius = 0;
+  if (image.sprite == "rounded") {
+    kind = 1;
+    radius = std::min(0.5f * std::min(e.rect.z, e.rect.w), 36 * e.scale);
+  } else if (image.sprite == "circle") {
+    kind = 2;
+  }
+  AddQuad(lo, hi, {0, 0}, {0, 0}, image.color, kind, radius);
+}
+
+void UiPass::AddText(const UiElement& e) {
+  const Text& text = *e.text;
+  if (text.text.empty() || text.color.a <= 0 || !font_.Loaded()) return;
+  float pixels = text.fontSize * e.scale;
+  glyphs_.clear();
+  font_.Layout(text.text, pixels, text.alignment, e.rect, &glyphs_);
+  if (text.shadowColor.a > 0) {
+    Vec2 drop(0.04f * pixels, -0.06f * pixels);
+    for (const FontAtlas::Quad& q : glyphs_)
+      AddQuad(q.lo + drop, q.hi + drop, q.uvLo, q.uvHi, text.shadowColor, 3, 0.12f);
+  }
+  for (const FontAtlas::Quad& q : glyphs_)
+    AddQuad(q.lo, q.hi, q.uvLo, q.uvHi, text.color, 3, 0);
+}
+
+void UiPass::Draw(const std::vector<UiElement>& elements, int width, int height) {
+  if (!program_ || elements.empty()) return;
+  if (!fontTried_) {
+    fontTried_ = true;
+    std::string error;
+    if (!font_.Load(DefaultFontPath(), &error)) Log(error + "; text is not drawn");
+  }
+  vertices_.clear();
+  for (const UiElement& e : elements) e.image ? AddImage(e) : AddText(e);
+  if (vertices_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(screenLocation_, static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, font_.Texture());
+  glUniform1i(atlasLocation_, 0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,39 @@
+// Draws the interface over the frame: the laid-out elements of every canvas, in
+// order, as one stream of quads (images as plain, rounded or circular shapes cut in
+// the shader; text as glyphs of the distance-field atlas).
+#pragma once
+
+#include "platform/render/gl/font.h"
+#include "platform/ui/ui_layout.h"
+
+#include <vector>
+
+namespace engine::gl {
+
+class UiPass {
+ public:
+  UiPass();
+  ~UiPass();
+  bool Ready() const { return program_ != 0; }
+  void Draw(const std::vector<UiElement>& elements, int width, int height);
+
+ private:
+  struct Vertex {
+    Vec2 position, uv;
+    Color color;
+    Vec4 shape;  // offset from the quad's centre, half size (pixels)
+    Vec2 kind;   // shape kind, radius or softness
+  };
+  void AddQuad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color color, float kind, float extra);
+  void AddImage(const UiElement& e);
+  void AddText(const UiElement& e);
+
+  GLuint program_ = 0, vao_ = 0, buffer_ = 0;
+  GLint screenLocation_ = -1, atlasLocation_ = -1;
+  FontAtlas font_;
+  bool fontTried_ = false;
+  std::vector<Vertex> vertices_;
+  std::vector<FontAtlas::Quad> glyphs_;
+};
+
+}  // namespace engine::gl

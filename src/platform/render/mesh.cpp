@@ -1,0 +1,203 @@
+// Primitive meshes. Boxes and planes are built face by face on a grid; a rounded box
+// pushes the grid points of a box out onto a sphere of the corner radius around the
+// shrunken inner box, spacing them so the edge arcs are even. Round shapes are
+// rings of latitude and longitude, scaled per axis, with normals of the scaled
+// surface (the gradient, not the scaled unit normal).
+#include "platform/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace engine {
+
+namespace {
+
+constexpr int kSegments = 24;  // around round shapes
+constexpr int kRings = 16;     // pole to pole on spheres and capsules
+constexpr int kEdgeSteps = 4;  // per rounded edge, on each of its two faces
+
+struct Face {
+  Vec3 n, u, v;  // outward normal and the two in-face axes (unit)
+};
+
+const Face kFaces[6] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+};
+
+float Along(Vec3 axis, Vec3 half) { return std::fabs(glm::dot(axis, half)); }
+
+// Quads of a grid of rows x cols vertices starting at `base` (u along a row, v across
+// rows); they face along u x v, or against it with `flip`.
+void GridIndices(MeshData& m, int base, int rows, int cols, bool flip) {
+  for (int j = 0; j + 1 < rows; ++j) {
+    for (int i = 0; i + 1 < cols; ++i) {
+      int a = base + j * cols + i, b = a + 1, c = a + cols, d = c + 1;
+      int tri[6] = {a, b, d, a, d, c};
+      if (flip) std::swap(tri[1], tri[2]), std::swap(tri[4], tri[5]);
+      for (int k : tri) m.indices.push_back(static_cast<uint16_t>(k));
+    }
+  }
+}
+
+// Grid coordinates across [-h, h]: plain ends, or an even arc at each rounded edge.
+std::vector<float> Coordinates(float h, float r) {
+  if (r <= 0) return {-h, h};
+  std::vector<float> out;
+  float flat = std::max(0.0f, h - r);
+  for (int k = kEdgeSteps; k >= 0; --k)
+    out.push_back(-flat - r * std::tan(kPi / 4 * k / kEdgeSteps));
+  for (int k = 0; k <= kEdgeSteps; ++k)
+    out.push_back(flat + r * std::tan(kPi / 4 * k / kEdgeSteps));
+  return out;
+}
+
+void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly) {
+  Vec3 half = size * 0.5f;
+  Vec3 inner = glm::max(half - Vec3(radius), Vec3(0));
+  for (const Face& f : kFaces) {
+    if (planeOnly && f.n != Vec3(0, 1, 0)) continue;
+    float hu = Along(f.u, half), hv = Along(f.v, half), hn = Along(f.n, half);
+    std::vector<float> us = Coordinates(hu, radius), vs = Coordinates(hv, radius);
+    int base = static_cast<int>(m.vertices.size());
+    for (float b : vs) {
+      for (float a : us) {
+        Vec3 p = f.n * hn + f.u * a + f.v * b;
+        Vec3 normal = f.n;
+        if (radius > 0) {
+          Vec3 q = glm::clamp(p, -inner, inner);
+          normal = glm::normalize(p - q);
+          p = q + normal * radius;
+        }
+        Vec2 uv(hu > 0 ? a / (2 * hu) + 0.5f : 0.5f, hv > 0 ? b / (2 * hv) + 0.5f : 0.5f);
+        m.vertices.push_back({p, normal, uv});
+      }
+    }
+    bool flip = glm::dot(glm::cross(f.u, f.v), f.n) < 0;
+    GridIndices(m, base, static_cast<int>(vs.size()), static_cast<int>(us.size()), flip);
+  }
+}
+
+Vec3 ScaledNormal(Vec3 unit, Vec3 radii) {
+  Vec3 g = unit / glm::max(radii, Vec3(1e-6f));
+  float len = glm::length(g);
+  return len > 0 ? g / len : Vec3(0, 1, 0);
+}
+
+// Rings of latitude from the top pole down; ring j is at polar angle phis[j] and
+// shifted up by lifts[j]. Triangles that collapse at a pole are left out.
+void BuildRings(MeshData& m, Vec3 radii, const std::vector<float>& phis,
+                const std::vector<float>& lifts) {
+  int rows = static_cast<int>(phis.size()), cols = kSegments + 1;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < cols; ++i) {
+      float theta = 2 * kPi * i / kSegments;
+      Vec3 u(std::sin(phis[j]) * std::cos(theta), std::cos(phis[j]),
+             std::sin(phis[j]) * std::sin(theta));
+      Vec3 p = u * radii + Vec3(0, lifts[j], 0);
+      m.vertices.push_back({p, ScaledNormal(u, radii),
+                            {static_cast<float>(i) / kSegments, 1 - float(j) / (rows - 1)}});
+    }
+  }
+  for (int j = 0; j + 1 < rows; ++j) {
+    for (int i = 0; i < kSegments; ++i) {
+      int a = j * cols + i, b = a + 1, c = a + cols, d = c + 1;
+      if (std::sin(phis[j + 1]) > 1e-6f) {
+        for (int k : {c, a, d}) m.indices.push_back(static_cast<uint16_t>(k));
+      }
+      if (std::sin(phis[j]) > 1e-6f) {
+        for (int k : {d, a, b}) m.indices.push_back(static_cast<uint16_t>(k));
+      }
+    }
+  }
+}
+
+void BuildSphere(MeshData& m, Vec3 size) {
+  std::vector<float> phis, lifts;
+  for (int j = 0; j <= kRings; ++j) phis.push_back(kPi * j / kRings), lifts.push_back(0);
+  BuildRings(m, size * 0.5f, phis, lifts);
+}
+
+void BuildCapsule(MeshData& m, Vec3 size) {
+  Vec3 half = size * 0.5f;
+  float cap = std::min({half.x, half.z, half.y});
+  float body = half.y - cap;
+  std::vector<float> phis, lifts;
+  for (int j = 0; j <= kRings / 2; ++j) phis.push_back(kPi * j / kRings), lifts.push_back(body);
+  for (int j = kRings / 2; j <= kRings; ++j)
+    phis.push_back(kPi * j / kRings), lifts.push_back(-body);
+  BuildRings(m, {half.x, cap, half.z}, phis, lifts);
+}
+
+void BuildCylinder(MeshData& m, Vec3 size) {
+  Vec3 half = size * 0.5f;
+  Vec3 radii(half.x, 1, half.z);
+  auto ring = [&](int i) {
+    float theta = 2 * kPi * i / kSegments;
+    return Vec3(std::cos(theta), 0, std::sin(theta));
+  };
+  for (int i = 0; i <= kSegments; ++i) {
+    Vec3 u = ring(i);
+    Vec3 n = ScaledNormal(u, radii);
+    float s = static_cast<float>(i) / kSegments;
+    m.vertices.push_back({u * radii - Vec3(0, half.y, 0), n, {s, 0}});
+    m.vertices.push_back({u * radii + Vec3(0, half.y, 0), n, {s, 1}});
+  }
+  for (int i = 0; i < kSegments; ++i) {
+    int b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    for (int k : {b0, t0, b1, b1, t0, t1}) m.indices.push_back(static_cast<uint16_t>(k));
+  }
+  for (float side : {1.0f, -1.0f}) {
+    int centre = static_cast<int>(m.vertices.size());
+    Vec3 n(0, side, 0);
+    m.vertices.push_back({n * half.y, n, {0.5f, 0.5f}});
+    for (int i = 0; i <= kSegments; ++i) {
+      Vec3 u = ring(i);
+      m.vertices.push_back({u * radii + n * half.y, n, {0.5f + u.x / 2, 0.5f + u.z / 2}});
+    }
+    for (int i = 0; i < kSegments; ++i) {
+      int r0 = centre + 1 + i, r1 = r0 + 1;
+      int tri[3] = {centre, side > 0 ? r1 : r0, side > 0 ? r0 : r1};
+      for (int k : tri) m.indices.push_back(static_cast<uint16_t>(k));
+    }
+  }
+}
+
+}  // namespace
+
+bool MeshKey::operator<(const MeshKey& o) const {
+  return std::tie(shape, size.x, size.y, size.z, roundness) <
+         std::tie(o.shape, o.size.x, o.size.y, o.size.z, o.roundness);
+}
+
+bool MeshKey::operator==(const MeshKey& o) const {
+  return shape == o.shape && size == o.size && roundness == o.roundness;
+}
+
+MeshKey KeyOf(const MeshPart& part) {
+  MeshKey k{part.shape, part.size, 0};
+  if (part.shape == Primitive::RoundedBox) k.roundness = part.roundness;
+  return k;
+}
+
+MeshData BuildMesh(const MeshKey& key) {
+  MeshData m;
+  Vec3 size = glm::abs(key.size);
+  switch (key.shape) {
+    case Primitive::Box: BuildBox(m, size, 0, false); break;
+    case Primitive::RoundedBox: {
+      float r = std::min({key.roundness, size.x / 2, size.y / 2, size.z / 2});
+      BuildBox(m, size, std::max(0.0f, r), false);
+      break;
+    }
+    case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true); break;
+    case Primitive::Cylinder: BuildCylinder(m, size); break;
+    case Primitive::Capsule: BuildCapsule(m, size); break;
+    case Primitive::Sphere: BuildSphere(m, size); break;
+  }
+  return m;
+}
+
+}  // namespace engine

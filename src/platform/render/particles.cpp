@@ -1,0 +1,81 @@
+// Confetti: each Play throws one burst of pieces into a cone around the effect's +y;
+// the pieces fall under gravity, slow in the air, spin and vanish at the end of their
+// lifetime. The effect draws from its own random sequence, so particles never
+// disturb the game's random numbers and every run repeats.
+#include "platform/render/render.h"
+
+#include "platform/loop/loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// xorshift32: small, fast and the same on every platform.
+float NextUnit(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+}
+
+Vec3 RandomDirection(uint32_t& state) {
+  float z = NextUnit(state) * 2 - 1;
+  float a = NextUnit(state) * 2 * kPi;
+  float r = std::sqrt(std::max(0.0f, 1 - z * z));
+  return {r * std::cos(a), r * std::sin(a), z};
+}
+
+}  // namespace
+
+void ParticleSystem::Play() {
+  GameObject* o = gameObject();
+  if (o) {
+    engine().trace().Record("particles", o->Name(), "play");
+    // Copies of one template must not throw identical bursts.
+    if (seed_ == 1) seed_ = static_cast<uint32_t>(Id() * 2654435761u) | 1u;
+  }
+  playing_ = true;
+  float half = Clamp(spread, 0, 180) * kDeg2Rad;
+  for (int i = 0; i < burstCount; ++i) {
+    Particle p;
+    float theta = half * std::sqrt(NextUnit(seed_));
+    float phi = NextUnit(seed_) * 2 * kPi;
+    Vec3 dir(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+    p.position = {0, 0, 0};
+    p.velocity = dir * (speed * (0.55f + 0.45f * NextUnit(seed_)));
+    p.spinAxis = RandomDirection(seed_);
+    p.angle = NextUnit(seed_) * 360;
+    p.spinSpeed = spin * (0.3f + 0.7f * NextUnit(seed_));
+    p.age = 0;
+    p.color = colors.empty() ? Color{1, 1, 1, 1}
+                             : colors[static_cast<size_t>(NextUnit(seed_) * colors.size()) %
+                                      colors.size()];
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Simulate(float dt) {
+  if (particles_.empty()) return;
+  Vec3 down(0, -gravity, 0);
+  if (GameObject* o = gameObject()) down = glm::inverse(o->transform()->Rotation()) * down;
+  float slow = std::exp(-std::max(0.0f, drag) * dt);
+  for (Particle& p : particles_) {
+    p.velocity = (p.velocity + down * dt) * slow;
+    p.position += p.velocity * dt;
+    p.angle = Repeat360(p.angle + p.spinSpeed * dt);
+    p.age += dt;
+  }
+  float life = lifetime;
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [life](const Particle& p) { return p.age >= life; }),
+                   particles_.end());
+  // A burst that has died out leaves the effect stopped, as a one-shot effect does.
+  if (particles_.empty()) playing_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+// Offscreen rendering of a tiny scene: what the picture must show, checked at known
+// pixels (skipped where no EGL display is to be had).
+#include "platform/loop/loop.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/gl/offscreen.h"
+#include "platform/render/gl/png.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;
+
+struct Rgb {
+  int r, g, b;
+  int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+class Picture {
+ public:
+  Picture(std::vector<uint8_t> rgba, int w, int h) : rgba_(std::move(rgba)), w_(w), h_(h) {}
+  // (x, y) in pixels from the bottom left, as the engine counts.
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &rgba_[((h_ - 1 - y) * w_ + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  Rgb At(Vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  int Count(Vec4 rect, bool (*test)(Rgb)) const {
+    int n = 0;
+    for (int y = static_cast<int>(rect.y); y < rect.y + rect.w; ++y)
+      for (int x = static_cast<int>(rect.x); x < rect.x + rect.z; ++x) n += test(At(x, y));
+    return n;
+  }
+
+ private:
+  std::vector<uint8_t> rgba_;
+  int w_, h_;
+};
+
+GameObject* AddPart(World& w, const char* name, Primitive shape, Vec3 size, Vec3 position,
+                    Color color, bool transparent = false, const char* texture = "") {
+  GameObject* o = w.CreateObject(name);
+  o->transform()->SetPosition(position);
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->parts.push_back({shape, size});
+  r->materials.push_back({name, color, texture, transparent, {}});
+  return o;
+}
+
+GameObject* AddUi(World& w, const char* name, Transform* parent, Vec2 anchor, Vec2 position,
+                  Vec2 size) {
+  GameObject* o = w.CreateObject(name, parent);
+  auto* rt = o->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return o;
+}
+
+class RenderScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    World& w = engine.world();
+    GameObject* cam = w.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>()->fieldOfView = 60;
+    cam->transform()->SetPosition({0, 6, -9});
+    cam->transform()->SetEulerAngles({28, 0, 0});
+    GameObject* sun = w.CreateObject("Sun");
+    sun->AddComponent<DirectionalLight>();
+    sun->transform()->SetEulerAngles({55, 30, 0});
+
+    AddPart(w, "Ground", Primitive::Plane, {30, 0, 60}, {0, 0, 10}, {0.78f, 0.8f, 0.84f, 1});
+    box = AddPart(w, "Red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {2, 0.8f, 0},
+                  {0.9f, 0.15f, 0.15f, 1});
+    AddPart(w, "Glass", Primitive::Sphere, {1.4f, 1.4f, 1.4f}, {-2.2f, 0.7f, 0},
+            {0.2f, 0.5f, 1, 0.45f}, true);
+    belt = AddPart(w, "Belt", Primitive::Box, {1.6f, 0.2f, 6}, {-2.2f, 0.1f, 4.5f},
+                   {0.5f, 0.55f, 0.6f, 1}, false, "belt");
+    belt->GetComponent<MeshRenderer>()->materials[0].SetTextureOffset("_MainTex", {0, 0.3f});
+
+    GameObject* burst = w.CreateObject("Confetti");
+    burst->transform()->SetPosition({0, 2.5f, 2});
+    confetti = burst->AddComponent<ParticleSystem>();
+
+    GameObject* canvas = w.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = AddUi(w, "Panel", canvas->transform(), {0.5f, 1}, {0, -200}, {800, 220});
+    panel->AddComponent<Image>()->color = {1, 0.8f, 0.1f, 1};
+    panel->GetComponent<Image>()->sprite = "rounded";
+    GameObject* label = AddUi(w, "Label", panel->transform(), {0.5f, 0.5f}, {0, 0}, {760, 200});
+    text = label->AddComponent<Text>();
+    text->text = "LEVEL 12";
+    text->fontSize = 120;
+    text->color = {0.1f, 0.15f, 0.4f, 1};
+
+    GameObject* slider = AddUi(w, "Slider", canvas->transform(), {0.5f, 0}, {0, 200}, {800, 60});
+    slider->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 1};
+    GameObject* area = AddUi(w, "FillArea", slider->transform(), {0, 0}, {0, 0}, {0, 0});
+    auto* areaRect = area->GetComponent<RectTransform>();
+    areaRect->anchorMax = {1, 1};
+    GameObject* fill = AddUi(w, "Fill", area->transform(), {0, 0}, {0, 0}, {0, 0});
+    fill->GetComponent<RectTransform>()->anchorMax = {0, 1};
+    fill->AddComponent<Image>()->color = {0.2f, 0.9f, 0.3f, 1};
+    auto* s = slider->AddComponent<Slider>();
+    s->maxValue = 10;
+    s->SetValue(5);
+  }
+
+  // Renders, keeps a PNG beside the test for a look, and returns the pixels.
+  std::optional<Picture> Shoot(const std::string& name) {
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!RenderToPixels(engine.world(), kWidth, kHeight, &rgba, &error)) return std::nullopt;
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    gl::WritePng(path, kWidth, kHeight, rgba, nullptr);
+    return Picture(std::move(rgba), kWidth, kHeight);
+  }
+
+  // Where a world point lands on the picture.
+  Vec2 Project(Vec3 p) {
+    FrameView v;
+    CollectFrame(engine.world(), kWidth, kHeight, &v);
+    Vec4 clip = v.projection * v.view * Vec4(p, 1);
+    Vec2 ndc = Vec2(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * kWidth, (ndc.y * 0.5f + 0.5f) * kHeight};
+  }
+
+  Engine engine;
+  GameObject* box = nullptr;
+  GameObject* belt = nullptr;
+  ParticleSystem* confetti = nullptr;
+  Text* text = nullptr;
+};
+
+#define SHOOT_OR_SKIP(var, name)                                         \
+  auto var = Shoot(name);                                                \
+  if (!var) GTEST_SKIP() << "no offscreen GL here";
+
+TEST_F(RenderScreenshot, LitShadowedPrimitivesAndTheInterface) {
+  SHOOT_OR_SKIP(pic, "render_scene.png");
+
+  // The red box stands right of centre: the world reads left-handed on screen.
+  Vec2 red = Project({2, 0.8f, 0});
+  EXPECT_GT(red.x, kWidth / 2);
+  Rgb boxColor = pic->At(red);
+  EXPECT_GT(boxColor.r, 120);
+  EXPECT_LT(boxColor.g, boxColor.r / 2);
+
+  // The box's shadow falls away from the sun onto the ground, darker than open ground.
+  Vec3 toGround = box->transform()->Position();
+  Vec3 sunDir = QuatFromEuler({55, 30, 0}) * Vec3(0, 0, 1);
+  Vec3 shadowPoint = toGround + sunDir * (toGround.y / -sunDir.y) * 1.4f;
+  Rgb shadow = pic->At(Project(shadowPoint));
+  Rgb lit = pic->At(Project({-4, 0, -2}));
+  EXPECT_LT(shadow.Luma() + 30, lit.Luma()) << "shadow " << shadow.Luma() << " lit " << lit.Luma();
+
+  // The glass sphere lets the ground through, tinted blue.
+  Rgb glass = pic->At(Project({-2.2f, 0.7f, 0}));
+  EXPECT_GT(glass.b, glass.r + 20);
+  EXPECT_GT(glass.r, 60);
+
+  // The yellow panel at the top, with dark text in its middle.
+  float scale = static_cast<float>(kHeight) / 1920;
+  Rgb panel = pic->At(static_cast<int>(kWidth / 2 - 380 * scale), static_cast<int>(kHeight - 200 * scale));
+  EXPECT_GT(panel.r, 200);
+  EXPECT_GT(panel.g, 160);
+  EXPECT_LT(panel.b, 80);
+  Vec4 textBox(kWidth / 2 - 300 * scale, kHeight - 260 * scale, 600 * scale, 120 * scale);
+  int ink = pic->Count(textBox, [](Rgb c) { return c.b > c.r + 40 && c.r < 100; });
+  int paper = pic->Count(textBox, [](Rgb c) { return c.r > 200 && c.b < 80; });
+  EXPECT_GT(ink, 150);
+  EXPECT_GT(paper, 150);
+
+  // The slider at half: fill on the left half, the track's own colour on the right.
+  int sliderY = static_cast<int>(200 * scale);
+  Rgb left = pic->At(static_cast<int>(kWidth / 2 - 200 * scale), sliderY);
+  Rgb right = pic->At(static_cast<int>(kWidth / 2 + 200 * scale), sliderY);
+  EXPECT_GT(left.g, 180);
+  EXPECT_LT(right.g, 60);
+}
+
+TEST_F(RenderScreenshot, ConfettiAndScrollingTextureShowUp) {
+  SHOOT_OR_SKIP(before, "render_before.png");
+  confetti->Play();
+  for (int i = 0; i < 20; ++i) confetti->Simulate(1 / 60.0f);
+  belt->GetComponent<MeshRenderer>()->materials[0].SetTextureOffset("_MainTex", {0, 0.36f});
+  SHOOT_OR_SKIP(after, "render_confetti.png");
+
+  // Confetti pieces in the burst's area that were not there before.
+  Vec2 centre = Project({0, 3.5f, 2});
+  Vec4 area(centre.x - 60, centre.y - 60, 120, 120);
+  int changed = 0;
+  for (int y = static_cast<int>(area.y); y < area.y + area.w; ++y)
+    for (int x = static_cast<int>(area.x); x < area.x + area.z; ++x) {
+      Rgb a = before->At(x, y), b = after->At(x, y);
+      changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+    }
+  EXPECT_GT(changed, 40);
+
+  // The belt's stripes moved with the texture offset.
+  Vec2 top = Project({-2.2f, 0.2f, 4.5f});
+  int moved = 0;
+  for (int dy = -15; dy <= 15; ++dy) {
+    Rgb a = before->At(static_cast<int>(top.x), static_cast<int>(top.y) + dy);
+    Rgb b = after->At(static_cast<int>(top.x), static_cast<int>(top.y) + dy);
+    moved += std::abs(a.Luma() - b.Luma()) > 12;
+  }
+  EXPECT_GT(moved, 2);
+}
+
+}  // namespace
