@@ -96,7 +96,9 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options) {
   engine::EngineOptions eo;
   eo.assets = options.assets;
   eo.seed = options.seed;
-  if (!options.memoryPrefs) {
+  if (options.prefsStore) {
+    eo.prefs = options.prefsStore;
+  } else if (!options.memoryPrefs) {
     auto file = options.prefsFile.empty() ? engine::DefaultDataFolder() / "prefs.txt"
                                           : options.prefsFile;
     eo.prefs = std::make_shared<engine::FilePrefsStore>(file);

@@ -18,6 +18,7 @@ struct RunOptions {
   std::filesystem::path assets;      // the assets folder
   std::filesystem::path prefsFile;   // "" for the user's data folder
   bool memoryPrefs = false;          // --no-save: keep preferences in memory
+  std::shared_ptr<engine::PrefsStore> prefsStore;  // when set, used instead of the file
   std::string inputScript;           // a pointer script to replay
   std::string traceFile;             // JSON lines of the trace ("-" for stdout)
   std::string screenshot;            // PNG written at the end of the run
