@@ -31,15 +31,15 @@ float YawGap(float a, float b) {
   return d > 180 ? 360 - d : d;
 }
 
-struct AircraftCase {
+struct BackgroundAircraftCase {
   float startYaw;
   engine::Vec3 pushDirection;  // where the nose points at the start
 };
 
-class AircraftTest : public ::testing::TestWithParam<AircraftCase> {};
+class BackgroundAircraftTest : public ::testing::TestWithParam<BackgroundAircraftCase> {};
 
-TEST_P(AircraftTest, PushesBackTurnsToNearlyFullCircleAndRollsAway) {
-  const AircraftCase c = GetParam();
+TEST_P(BackgroundAircraftTest, PushesBackTurnsToNearlyFullCircleAndRollsAway) {
+  const BackgroundAircraftCase c = GetParam();
   GameFixture f;
   engine::Transform* plane = Spawn(f, "Background_Aircraft", {10, 2, 50}, c.startYaw);
   const engine::Vec3 start = plane->Position();
@@ -66,9 +66,9 @@ TEST_P(AircraftTest, PushesBackTurnsToNearlyFullCircleAndRollsAway) {
   EXPECT_EQ(plane->Position(), rested);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartingYaws, AircraftTest,
-                         ::testing::Values(AircraftCase{0, {0, 0, 1}},
-                                           AircraftCase{90, {1, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(StartingYaws, BackgroundAircraftTest,
+                         ::testing::Values(BackgroundAircraftCase{0, {0, 0, 1}},
+                                           BackgroundAircraftCase{90, {1, 0, 0}}));
 
 // Position and yaw of a car sampled at whole seconds over two full shuttles.
 struct Sample {
