@@ -26,6 +26,9 @@ void Finish::Awake() {
   // Float maths then truncation: T = 10 gives 5 and 7 (7.5 truncates).
   quantityForTrying = static_cast<int>(static_cast<float>(totalQuantity) * 0.5f);
   quantityForSuccess = static_cast<int>(static_cast<float>(totalQuantity) * 0.75f);
+  // The flags are class-wide and outlive the scene: without this, a level in which no
+  // piece is ever picked up would play out the previous level's outcome.
+  RefreshOutcome();
 }
 
 void Finish::RefreshOutcome() {

@@ -129,12 +129,13 @@ struct RemovalCase {
   const char* name;
   std::function<void(Aircraft*)> call;
   double removedAfter;
+  bool shrunkBeforeRemoval;  // the departure's shrink ends a second early
 };
 
 TEST_F(AircraftTest, RemovedAfterItsManoeuvre) {
   const RemovalCase cases[] = {
-      {"Pass", [](Aircraft* a) { a->Pass(20, -100, 300, 0.2f); }, 8.0},
-      {"FlyAway", [](Aircraft* a) { a->FlyAway(); }, 6.0},
+      {"Pass", [](Aircraft* a) { a->Pass(20, -100, 300, 0.2f); }, 8.0, false},
+      {"FlyAway", [](Aircraft* a) { a->FlyAway(); }, 6.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +151,7 @@ TEST_F(AircraftTest, RemovedAfterItsManoeuvre) {
     g.StepSeconds(c.removedAfter - 0.1);
     ASSERT_TRUE(obj);
     const Vec3 s = obj->transform()->LocalScale();
-    EXPECT_EQ(s, Vec3(0, 0, 0)) << "fully shrunk by now";
+    EXPECT_EQ(s == Vec3(0, 0, 0), c.shrunkBeforeRemoval) << s.x;
     g.StepSeconds(0.15);
     EXPECT_FALSE(obj);
     EXPECT_FALSE(rampObj) << "the ramp goes with it";

@@ -1,0 +1,262 @@
+// Finish thresholds and outcome flags, the multiplier scale and the progress slider,
+// each driven through the real stack by picking pieces up and throwing them off.
+#include "finish_level.h"
+#include "game/finish/finish.h"
+#include "game/finish/player_finish.h"
+#include "game/luggage/luggage.h"
+#include "game/luggage/stack.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+using engine::Color;
+using engine::Vec3;
+using finishtest::LevelRun;
+using finishtest::LevelSpec;
+using game::Finish;
+using game::Player_Finish;
+using game::Stack;
+using game::UI_Scale;
+using game::XScale;
+
+namespace {
+
+void Take(LevelRun& r, int i) {
+  r.f.Find("Piece" + std::to_string(i))->GetComponent<game::Luggage>()->AddToStack();
+}
+void ThrowTopOff(LevelRun& r) {
+  auto* stack = r.f.Get<Stack>("Stack");
+  stack->GetList().back()->gameObject()->GetComponent<game::Luggage>()->RemoveFromStack(true,
+                                                                                          true);
+}
+
+struct Flags {
+  bool success, tryToSuccess, fail;
+  bool operator==(const Flags&) const = default;
+};
+Flags Now() { return {Player_Finish::success, Player_Finish::tryToSuccess, Player_Finish::fail}; }
+std::ostream& operator<<(std::ostream& o, const Flags& f) {
+  return o << "{success " << f.success << ", try " << f.tryToSuccess << ", fail " << f.fail
+           << "}";
+}
+
+// The live cells of the scale, bottom first.
+std::vector<engine::Transform*> Cells(LevelRun& r) {
+  return r.f.Find("xScale")->transform()->Children();
+}
+Color CellColour(engine::Transform* cell) {
+  return cell->gameObject()->GetComponent<engine::MeshRenderer>()->materials[1].color;
+}
+void ExpectColour(const Color& c, const Color& want) {
+  EXPECT_NEAR(c.r, want.r, 1e-4);
+  EXPECT_NEAR(c.g, want.g, 1e-4);
+  EXPECT_NEAR(c.b, want.b, 1e-4);
+  EXPECT_NEAR(c.a, want.a, 1e-4);
+}
+
+struct Count {
+  int pieces;
+  Flags flags;
+};
+struct ThresholdCase {
+  int total, trying, success, capacity;
+  std::vector<Count> counts;  // in rising order
+};
+
+TEST(FinishCounts, ThresholdsAndFlagsFollowTheStackCount) {
+  const ThresholdCase cases[] = {
+      {1, 0, 0, 1, {{0, {false, false, true}}, {1, {true, true, false}}}},
+      {7, 3, 5, 9,
+       {{3, {false, false, true}}, {4, {false, true, false}}, {5, {false, true, false}},
+        {6, {true, true, false}}}},
+      {10, 5, 7, 13,
+       {{5, {false, false, true}}, {6, {false, true, false}}, {7, {false, true, false}},
+        {8, {true, true, false}}}},
+      {20, 10, 15, 26,
+       {{10, {false, false, true}}, {11, {false, true, false}}, {15, {false, true, false}},
+        {16, {true, true, false}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T = " + std::to_string(c.total));
+    LevelRun r(LevelSpec{.totalQuantity = c.total, .pieces = c.counts.back().pieces});
+    auto* finish = r.f.Get<Finish>("Finish");
+    EXPECT_EQ(finish->QuantityForTrying(), c.trying);
+    EXPECT_EQ(finish->QuantityForSuccess(), c.success);
+    EXPECT_EQ(r.f.Get<XScale>("xScale")->Capacity(), c.capacity);
+    int taken = 0;
+    for (const auto& count : c.counts) {
+      while (taken < count.pieces) Take(r, taken++);
+      EXPECT_EQ(Now(), count.flags) << count.pieces << " pieces";
+    }
+  }
+}
+
+TEST(FinishCounts, StackEmptiedByRemovalsFailsAndShowsNoCells) {
+  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 8});
+  for (int i = 0; i < 8; ++i) Take(r, i);
+  r.f.Step(30);
+  ASSERT_EQ(Now(), (Flags{true, true, false}));
+  for (int i = 0; i < 8; ++i) ThrowTopOff(r);
+  EXPECT_EQ(r.f.Get<Stack>("Stack")->Count(), 0);
+  EXPECT_EQ(Now(), (Flags{false, false, true}));
+  EXPECT_TRUE(Cells(r).empty());
+}
+
+TEST(FinishCounts, LevelStartRefreshesFlagsLeftByAnEarlierLevel) {
+  Player_Finish::success = Player_Finish::tryToSuccess = true;
+  Player_Finish::fail = false;
+  LevelRun r(LevelSpec{.totalQuantity = 10});
+  EXPECT_EQ(Now(), (Flags{false, false, true})) << "an untouched stack is a fail";
+}
+
+TEST(FinishTrigger, OnlyThePlayerStartsTheFinish) {
+  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 1});
+  auto* finish = r.f.Get<Finish>("Finish");
+  auto* stack = r.f.Find("Stack")->transform();
+  auto* piece = r.f.Find("Piece0")->GetComponent<engine::BoxCollider>();
+  finish->OnTriggerEnter(*piece);
+  r.f.Step();
+  EXPECT_EQ(stack->Parent(), r.f.Find("Player")->transform()) << "a piece is ignored";
+  finish->OnTriggerEnter(*r.f.Find("Player")->GetComponent<engine::CapsuleCollider>());
+  EXPECT_EQ(stack->Parent(), nullptr) << "the stack falls";
+}
+
+TEST(MultiplierScale, CellsOfTheTwentyPieceExampleStackAndColourByBand) {
+  LevelRun r(LevelSpec{.totalQuantity = 20, .pieces = 26, .pieceHeight = 0.5f});
+  for (int i = 0; i < 26; ++i) Take(r, i);
+  const auto cells = Cells(r);
+  ASSERT_EQ(cells.size(), 26u);
+  ExpectColour(CellColour(cells[0]), {0.8f, 0, 0, 1});
+  ExpectColour(CellColour(cells[5]), {1.0f, 0, 0, 1});
+  ExpectColour(CellColour(cells[10]), {1, 0.8f, 0, 1});
+  ExpectColour(CellColour(cells[15]), {0, 0.8f, 0, 1});
+  ExpectColour(CellColour(cells[25]), {0, 0.8f + 0.4f * 10 / 11, 0, 1});
+  EXPECT_EQ(CellColour(cells[25]).g > 1.0f, true) << "bright green is stored unclamped";
+
+  const float y0 = cells[0]->LocalPosition().y;
+  EXPECT_FLOAT_EQ(y0, 0.2f) << "the bottom cell keeps the template's height";
+  for (int i = 0; i < 26; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(cells[i]->LocalScale().y, 0.5f);
+    EXPECT_NEAR(cells[i]->LocalPosition().y, y0 + 0.5f * i, 1e-4);
+    EXPECT_FLOAT_EQ(cells[i]->LocalScale().x, 0.6f);
+    ASSERT_EQ(cells[i]->ChildCount(), 1);
+    const engine::Transform* marker = cells[i]->GetChild(0);
+    EXPECT_NEAR(marker->LocalPosition().y, 0.5f, 1e-5);
+    EXPECT_NEAR(marker->LocalPosition().x, 0.0f, 1e-5);
+    const Vec3 s = marker->LossyScale();
+    EXPECT_NEAR(s.y, 0.3f, 1e-4) << "the cell's stretch does not stretch its marker";
+    EXPECT_NEAR(s.x, 0.3f, 1e-4);
+  }
+}
+
+TEST(MultiplierScale, OnePieceTotalGivesOneGreenCell) {
+  LevelRun r(LevelSpec{.totalQuantity = 1, .pieces = 1});
+  Take(r, 0);
+  const auto cells = Cells(r);
+  ASSERT_EQ(cells.size(), 1u);
+  ExpectColour(CellColour(cells[0]), {0, 0.8f, 0, 1});
+}
+
+// Beyond its capacity the scale shows no further cells; beyond the marker templates
+// a cell comes without a marker.
+TEST(MultiplierScale, PiecesBeyondCapacityOrMarkersAreShownSafely) {
+  {
+    SCOPED_TRACE("more pieces than capacity");
+    LevelRun r(LevelSpec{.totalQuantity = 1, .pieces = 3});
+    for (int i = 0; i < 3; ++i) Take(r, i);
+    EXPECT_EQ(Cells(r).size(), 1u);
+    r.f.Get<XScale>("xScale")->Colorize(2);  // no cell there: nothing happens
+    ThrowTopOff(r);
+    EXPECT_EQ(Cells(r).size(), 1u);
+  }
+  {
+    SCOPED_TRACE("more pieces than markers");
+    LevelRun r(LevelSpec{.totalQuantity = 7, .pieces = 4, .markers = 2});
+    for (int i = 0; i < 4; ++i) Take(r, i);
+    const auto cells = Cells(r);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1]->ChildCount(), 1);
+    EXPECT_EQ(cells[2]->ChildCount(), 0);
+    EXPECT_EQ(cells[3]->ChildCount(), 0);
+    ExpectColour(CellColour(cells[3]), {1, 0.8f, 0, 1});
+  }
+}
+
+TEST(MultiplierScale, EveryRebuildThrowsTheOldCellsAway) {
+  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 4});
+  Take(r, 0);
+  engine::WeakRef<engine::GameObject> first(Cells(r)[0]->gameObject());
+  Take(r, 1);
+  EXPECT_FALSE(first) << "the first rebuild's cell is gone";
+  ASSERT_EQ(Cells(r).size(), 2u);
+
+  // Two changes within one frame: only the second rebuild's cells remain.
+  std::vector<engine::WeakRef<engine::GameObject>> before;
+  for (auto* c : Cells(r)) before.emplace_back(c->gameObject());
+  Take(r, 2);
+  Take(r, 3);
+  for (auto& c : before) EXPECT_FALSE(c);
+  EXPECT_EQ(Cells(r).size(), 4u);
+  r.f.Step();
+  EXPECT_EQ(Cells(r).size(), 4u);
+  int live = 0;
+  for (auto* o : r.f.world().Objects())
+    if (o->Name() == "Cell" && !o->IsDestroyed()) ++live;
+  EXPECT_EQ(live, 4);
+
+  r.f.Get<XScale>("xScale")->Remove();
+  EXPECT_EQ(Cells(r).size(), 3u) << "Remove takes the top cell only";
+}
+
+TEST(MultiplierScale, MarkersShiftTowardsTheSideOfThePlayer) {
+  struct Case {
+    float playerX, target;
+  };
+  for (const Case c : {Case{2.0f, -3.0f}, Case{2.01f, 1.0f}, Case{-1.0f, -3.0f}}) {
+    SCOPED_TRACE(c.playerX);
+    LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 2});
+    Take(r, 0);
+    Take(r, 1);
+    auto* player = r.f.Find("Player")->transform();
+    auto p = player->Position();
+    player->SetPosition({c.playerX, p.y, p.z});
+    auto* scale = r.f.Get<XScale>("xScale");
+    scale->AdjustX();
+    r.f.Step(30);
+    EXPECT_NEAR(scale->XPosition(), c.target, 0.05);
+    for (auto* cell : Cells(r))
+      EXPECT_FLOAT_EQ(cell->GetChild(0)->LocalPosition().x, scale->XPosition());
+  }
+}
+
+TEST(ProgressSlider, FullAndPinkAtTheFirstSuccessCount) {
+  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 9});  // success from 8 pieces
+  auto* slider = r.f.Find("Slider")->GetComponent<engine::Slider>();
+  auto* fill = r.f.Find("Fill")->GetComponent<engine::Image>();
+  auto* ui = r.f.Get<UI_Scale>("Slider");
+  for (int i = 0; i < 7; ++i) Take(r, i);
+  r.f.StepSeconds(1.0);
+  EXPECT_NEAR(slider->Value(), 7.0f / 8.0f, 1e-3);
+  ExpectColour(fill->color, {1, 1, 1, 1});
+
+  Take(r, 7);
+  r.f.StepSeconds(1.0);
+  EXPECT_NEAR(slider->Value(), slider->maxValue, 1e-3);
+  ExpectColour(fill->color, {1, 0.5f, 1, 1});
+
+  Take(r, 8);
+  r.f.StepSeconds(1.0);
+  EXPECT_GT(ui->Value(), slider->maxValue) << "the target is not clamped";
+  EXPECT_EQ(slider->Value(), slider->maxValue) << "the slider stays full";
+
+  ThrowTopOff(r);
+  ThrowTopOff(r);
+  r.f.StepSeconds(1.0);
+  EXPECT_NEAR(slider->Value(), 7.0f / 8.0f, 1e-3);
+  ExpectColour(fill->color, {1, 1, 1, 1});
+}
+
+}  // namespace
