@@ -18,6 +18,7 @@ namespace game {
 namespace {
 constexpr float kMaxSteerInput = 5;
 constexpr float kYawResetRate = 5;
+constexpr float kHalfTurnNoise = 1e-3f;
 }  // namespace
 
 void Player_MovementController::Awake() {
@@ -97,7 +98,7 @@ engine::Routine Player_MovementController::MoveAsideRoutine() {
       const float steer = engine::Clamp(mouseDisplacementForPos.x * posSensitivity,
                                         -kMaxSteerInput, kMaxSteerInput);
       VelocityX(steer * velocityXMultiplier);
-      Invoke("Clear", [this] { Clear(); }, DeltaTime());
+      Invoke("Clear", [this] { Clear(); }, FixedDeltaTime());
     } else {
       VelocityX(0);
     }
@@ -107,8 +108,9 @@ engine::Routine Player_MovementController::MoveAsideRoutine() {
 
 engine::Routine Player_MovementController::ResetAnglesRoutine() {
   const float a = RotY();
-  // Euler angles read back in [0, 360): above 180 the short way is up to 360.
-  const float b = a > 180 ? 360.0f : 0.0f;
+  // Euler angles read back in [0, 360): above 180 the short way is up to 360. A
+  // heading of 180 reads back a hair either side of it and still turns back to 0.
+  const float b = a > 180 + kHalfTurnNoise ? 360.0f : 0.0f;
   float t = 0;
   while (t < 1) {
     RotY(engine::Lerp(a, b, t));
