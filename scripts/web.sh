@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the browser game with emscripten into build-web/: index.html, airport.js,
+# airport.wasm, the packed assets (assets.js + assets.data), manifest and icons.
+#   scripts/web.sh                  the page and its files
+#   scripts/web.sh --single-file    also build-web/airport-runner.html: one file with
+#                                   code, assets and icons inlined (no requests)
+# Objects are kept in build/web. Needs Debian's emscripten, cmake, ninja and fonttools.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+single=0
+for a in "$@"; do
+  case "$a" in
+    --single-file) single=1 ;;
+    *) echo "usage: $0 [--single-file]" >&2; exit 2 ;;
+  esac
+done
+for tool in emcmake em++ cmake ninja pyftsubset; do
+  command -v "$tool" >/dev/null || { echo "web.sh: $tool is missing (scripts/deps.sh --web)" >&2; exit 1; }
+done
+# Debian's emscripten finds its JavaScript tools (acorn and friends) here.
+export NODE_PATH=/usr/share/nodejs
+
+work=$root/build/web
+out=$root/build-web
+mkdir -p "$work/include" "$work/font" "$out"
+# The header-only libraries, and nothing else of /usr/include.
+for lib in glm nlohmann stb; do ln -sfn "/usr/include/$lib" "$work/include/$lib"; done
+
+# The interface font: only the glyphs the game can show (printable ASCII and any
+# other character its scene data uses), so the atlas is small and quick to bake.
+font_src=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+font=$work/font/interface.ttf
+extra=$(cat assets/*.json assets/*/*.json 2>/dev/null | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
+if [ ! -f "$font" ] || [ "$font_src" -nt "$font" ] || [ "$extra" != "$(cat "$work/font/extra.txt" 2>/dev/null)" ]; then
+  pyftsubset "$font_src" --unicodes="U+0020-007E" ${extra:+--text="$extra"} \
+    --no-hinting --output-file="$font"
+  printf '%s' "$extra" >"$work/font/extra.txt"
+fi
+
+emcmake cmake -S src/app/web -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$root/assets" -DAR_WEB_FONT="$font" >/dev/null
+targets=(airport)
+[ "$single" = 1 ] && targets+=(airport_single)
+cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
+
+# The packed assets: one data file and its loader, fetched before the game starts.
+/usr/bin/python3 /usr/share/emscripten/tools/file_packager.py "$out/assets.data" \
+  --preload "$root/assets@/assets" "$font@/font/interface.ttf" \
+  --js-output="$out/assets.js" --no-node >/dev/null
+
+cp "$work/cmake/airport.js" "$work/cmake/airport.wasm" "$out/"
+cp web/index.html web/manifest.webmanifest web/icon.svg web/icon-192.png web/icon-512.png "$out/"
+
+if [ "$single" = 1 ]; then
+  /usr/bin/python3 web/inline.py web/index.html "$work/cmake/airport_single.js" "$out/airport-runner.html"
+fi
+echo "web build: $out"

@@ -1,0 +1,184 @@
+// The web app's frame loop, error page and test hook state.
+#include "app/web/web_app.h"
+
+#include "app/runner.h"
+#include "app/web/browser.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <GLES3/gl3.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace app::web {
+
+namespace {
+constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr double kLongestFrame = 0.1;  // after a stall (a hidden tab) time resumes gently
+constexpr size_t kKeptEvents = 400;
+constexpr const char* kPrefsKey = "airport-runner.prefs";
+}  // namespace
+
+bool WebApp::Start() {
+  testHook_ = ar_url_flag("test") != 0;
+  // The interface font is packed with the assets (a subset of the glyphs we show).
+  setenv("AR_FONT", "/font/interface.ttf", 0);
+  if (!CreateContext()) return false;
+  ar_pointer_install();
+  prefs_ = std::make_shared<LocalStoragePrefs>(kPrefsKey);
+  RunOptions options;
+  options.assets = "/assets";
+  options.prefsStore = prefs_;
+  options.seed = static_cast<uint64_t>(emscripten_get_now());
+  if (testHook_) options.seed = 1;
+  try {
+    engine_ = MakeGameEngine(options);
+  } catch (const engine::SceneError& e) {
+    Fail(std::string("scene data: ") + e.what());
+    return false;
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return false;
+  }
+  ConnectServices(*engine_);
+  engine_->input().SetSource(std::make_shared<BrowserPointer>());
+  if (testHook_) {
+    engine_->trace().keepEvents = false;
+    engine_->trace().recordLifecycle = false;
+    auto previous = engine_->trace().sink;
+    engine_->trace().sink = [this, previous](const engine::TraceEvent& e) {
+      if (previous) previous(e);
+      events_.push_back(e);
+      if (events_.size() > kKeptEvents) events_.pop_front();
+    };
+    ar_test_install();
+  } else {
+    // Nobody reads the trace in play: keep no events.
+    engine_->trace().keepEvents = false;
+    engine_->trace().recordLifecycle = false;
+  }
+  renderer_ = engine::MakeGlRenderer();
+  return true;
+}
+
+bool WebApp::CreateContext() {
+  EmscriptenWebGLContextAttributes a;
+  emscripten_webgl_init_context_attributes(&a);
+  a.majorVersion = 2;
+  a.minorVersion = 0;
+  a.alpha = false;
+  a.depth = true;
+  a.stencil = false;
+  a.antialias = true;
+  a.premultipliedAlpha = true;
+  a.preserveDrawingBuffer = false;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &a);
+  if (ctx <= 0) {
+    Fail("This browser cannot show the game: WebGL2 is not available.");
+    return false;
+  }
+  emscripten_webgl_make_context_current(ctx);
+  return true;
+}
+
+void WebApp::Fail(const std::string& message) {
+  failed_ = true;
+  error_ = message;
+  ar_show_error(message.c_str());
+}
+
+void WebApp::FitCanvas() {
+  int size[2] = {0, 0};
+  if (ar_canvas_fit(size) || size[0] != width_ || size[1] != height_) {
+    width_ = size[0];
+    height_ = size[1];
+  }
+  engine_->SetRenderer(renderer_.get(), width_, height_);
+}
+
+void WebApp::Advance(float frameTime) {
+  try {
+    if (bot_) bot_->BeforeFrame();
+    engine_->Step(frameTime);
+  } catch (const engine::SceneError& e) {
+    Fail(std::string("scene data: ") + e.what());
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+}
+
+void WebApp::Frame() {
+  if (failed_ || !engine_) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  double now = emscripten_get_now() / 1000.0;
+  float frameTime = kFixedFrame;
+  if (!testHook_) {
+    // Frames at the game's target rate at most, even on a 120 Hz display.
+    int fps = engine_->TargetFrameRate() > 0 ? engine_->TargetFrameRate() : 60;
+    if (lastSeconds_ >= 0) {
+      double elapsed = now - lastSeconds_;
+      if (elapsed < 1.0 / fps - 0.002) return;
+      frameTime = static_cast<float>(std::min(elapsed, kLongestFrame));
+    }
+    lastSeconds_ = now;
+  }
+  FitCanvas();
+  Advance(frameTime);
+  if (!failed_ && !drawn_) {
+    drawn_ = true;
+    ar_first_frame();
+  }
+}
+
+void WebApp::StepFrames(int frames) {
+  if (failed_ || !engine_) return;
+  engine_->SetRenderer(nullptr, width_, height_);
+  for (int i = 0; i < frames && !failed_; ++i) Advance(kFixedFrame);
+  engine_->SetRenderer(renderer_.get(), width_, height_);
+}
+
+void WebApp::StartBot(const std::string& aim) {
+  if (!engine_ || failed_) return;
+  if (aim.empty() || aim == "off") {
+    bot_.reset();
+    return;
+  }
+  bot_ = std::make_unique<Bot>(*engine_, aim, 1);
+}
+
+std::string WebApp::StateJson() const {
+  nlohmann::json j;
+  j["error"] = error_;
+  if (!engine_) return j.dump();
+  auto& e = *engine_;
+  j["frame"] = e.FrameCount();
+  j["time"] = e.Time();
+  j["level"] = e.prefs().GetInt("level", 1);
+  j["savedLevel"] = e.prefs().HasKey("level");
+  j["sceneIndex"] = e.scenes().ActiveSceneIndex();
+  j["sceneCount"] = e.scenes().SceneCount();
+  j["canvas"] = {width_, height_};
+  j["pointer"] = {{"held", e.input().PrimaryHeld()},
+                  {"x", e.input().PointerPosition().x},
+                  {"y", e.input().PointerPosition().y}};
+  j["prefsWarned"] = prefs_ && prefs_->Warned();
+  j["player"] = nullptr;
+  if (auto* player = e.world().FindWithTag("Player")) {
+    auto p = player->transform()->Position();
+    j["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+  }
+  j["bot"] = bot_ ? nlohmann::json{{"wins", bot_->Wins()}, {"losses", bot_->Losses()}}
+                  : nlohmann::json(nullptr);
+  auto& events = j["events"] = nlohmann::json::array();
+  for (const auto& ev : events_)
+    events.push_back({{"frame", ev.frame}, {"kind", ev.kind}, {"object", ev.object},
+                      {"detail", ev.detail}});
+  return j.dump();
+}
+
+}  // namespace app::web

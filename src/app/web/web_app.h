@@ -1,0 +1,56 @@
+// The game in the browser: the same engine as the native app (app::MakeGameEngine)
+// with the browser's services, a WebGL2 context on the page's canvas, and one
+// function that advances and draws one frame, called from the browser's frame
+// callback.
+//
+// With ?test=1 in the address a test hook is on: frames advance by a fixed 1/60 s
+// (so runs repeat), and window.airportTest reads the game's state, steps frames
+// and lets the bot play. Without it none of that is reachable.
+#pragma once
+
+#include "app/bot.h"
+#include "app/web/web_services.h"
+#include "platform/loop/loop.h"
+#include "platform/render/render.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace app::web {
+
+class WebApp {
+ public:
+  // Builds the engine; on bad data shows the error on the page. False when the
+  // game cannot run.
+  bool Start();
+  // The browser's frame callback.
+  void Frame();
+
+  bool TestHook() const { return testHook_; }
+  // The state the test hook reports, as JSON.
+  std::string StateJson() const;
+  // Advances `frames` frames of 1/60 s without drawing them.
+  void StepFrames(int frames);
+  void StartBot(const std::string& aim);
+
+ private:
+  bool CreateContext();
+  void FitCanvas();
+  void Advance(float frameTime);
+  void Fail(const std::string& message);
+
+  std::shared_ptr<LocalStoragePrefs> prefs_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<Bot> bot_;
+  int width_ = 0, height_ = 0;
+  double lastSeconds_ = -1;
+  bool testHook_ = false;
+  bool failed_ = false;
+  bool drawn_ = false;
+  std::string error_;
+  std::deque<engine::TraceEvent> events_;  // test hook only: the recent service calls
+};
+
+}  // namespace app::web

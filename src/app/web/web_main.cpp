@@ -1,0 +1,40 @@
+// The browser's entry point: starts the web app and hands its frame function to the
+// browser's frame callback (requestAnimationFrame); the exported functions serve the
+// test hook, which answers only when the page was opened with ?test=1.
+#include "app/web/web_app.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+namespace {
+app::web::WebApp& App() {
+  static app::web::WebApp app;
+  return app;
+}
+void Frame() { App().Frame(); }
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* ar_test_state() {
+  static std::string text;
+  text = App().TestHook() ? App().StateJson() : "{}";
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ar_test_step(int frames) {
+  if (App().TestHook() && frames > 0) App().StepFrames(frames);
+}
+
+EMSCRIPTEN_KEEPALIVE void ar_test_bot(const char* aim) {
+  if (App().TestHook() && aim) App().StartBot(aim);
+}
+
+}  // extern "C"
+
+int main() {
+  if (!App().Start()) return 0;
+  emscripten_set_main_loop(Frame, 0, 0);
+  return 0;
+}
