@@ -44,8 +44,9 @@ class Collider : public Component {
   // Shown, not destroyed, and with a non-zero world scale.
   bool IsSolid() const;
 
-  // Physics-world bookkeeping; not for game code.
+  // Physics-world bookkeeping; not for game code (copies start unregistered).
   int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 
  protected:
   void OnAttach() override;
@@ -72,7 +73,7 @@ class CapsuleCollider : public Collider {
 class Rigidbody : public Component {
   ENGINE_COMPONENT(Rigidbody)
   Rigidbody() = default;
-  Rigidbody(const Rigidbody& o) = default;
+  Rigidbody(const Rigidbody& o);  // copies the settings and motion, not the registration
   ~Rigidbody() override;
 
   float mass = 1.0f;  // no positive mass: the smallest accepted
@@ -90,8 +91,11 @@ class Rigidbody : public Component {
   void AddVelocityChange(Vec3 dv) { velocity += dv; }
   void AddAngularVelocityChange(Vec3 dw) { angularVelocity += dw; }
   float EffectiveMass() const;
+  // The smallest mass the physics accepts; a body with less uses it.
+  static constexpr float kMinMass = 1e-4f;
 
   int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 
  protected:
   void OnAttach() override;
@@ -103,6 +107,8 @@ struct RaycastHit {
   Vec3 point{0, 0, 0};
   float distance = 0;
   Vec3 normal{0, 0, 0};
+  // The object hit (the collider's object).
+  GameObject* gameObject() const { return collider ? collider->gameObject() : nullptr; }
 };
 
 // Which layers collide (and which triggers see which layers).
@@ -125,7 +131,12 @@ class PhysicsWorld {
   ~PhysicsWorld();
 
   Vec3 gravity{0, -9.81f, 0};
+  // Contact response for every pair: Coulomb friction and the share of an impact's
+  // speed given back (impacts slower than 1 unit per second never bounce).
+  float friction = 0.6f;
+  float bounciness = 0.1f;
   LayerMatrix& Layers() { return layers_; }
+  const LayerMatrix& Layers() const { return layers_; }
 
   // One simulation step of `dt` seconds: integrate, collide, resolve, then report
   // trigger entry and exit through `sink`.
@@ -146,6 +157,7 @@ class PhysicsWorld {
   void Add(Rigidbody* b);
   void Remove(Rigidbody* b);
   int ColliderCount() const;
+  int BodyCount() const;
 
  private:
   struct Impl;

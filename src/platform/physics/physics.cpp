@@ -1,0 +1,272 @@
+// Colliders and bodies as components, and the physics world's public face: the
+// components register on attach and leave on destroy; the world runs the step
+// (see world_impl.h for its stages) and hands trigger calls to the frame loop.
+#include "platform/physics/physics.h"
+
+#include "platform/loop/loop.h"
+#include "platform/physics/world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using phys::ShapeKind;
+
+namespace {
+
+bool KindOf(const Collider* c, ShapeKind* kind) {
+  if (dynamic_cast<const BoxCollider*>(c)) *kind = ShapeKind::Box;
+  else if (dynamic_cast<const SphereCollider*>(c)) *kind = ShapeKind::Sphere;
+  else if (dynamic_cast<const CapsuleCollider*>(c)) *kind = ShapeKind::Capsule;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+ShapeParams ReadParams(const Collider* c, ShapeKind kind) {
+  ShapeParams p;
+  p.center = c->center;
+  switch (kind) {
+    case ShapeKind::Box:
+      p.size = static_cast<const BoxCollider*>(c)->size;
+      break;
+    case ShapeKind::Sphere:
+      p.radius = static_cast<const SphereCollider*>(c)->radius;
+      break;
+    case ShapeKind::Capsule: {
+      auto* cc = static_cast<const CapsuleCollider*>(c);
+      p.radius = cc->radius;
+      p.height = cc->height;
+      p.direction = cc->direction;
+      break;
+    }
+  }
+  return p;
+}
+
+bool BuildShape(ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape* out) {
+  switch (kind) {
+    case ShapeKind::Box:
+      return phys::MakeBox(m, p.center, p.size, out);
+    case ShapeKind::Sphere:
+      return phys::MakeSphere(m, p.center, p.radius, out);
+    case ShapeKind::Capsule:
+      return phys::MakeCapsule(m, p.center, p.radius, p.height, p.direction, out);
+  }
+  return false;
+}
+
+Collider::~Collider() {
+  if (registry) registry->Remove(this);
+}
+
+void Collider::OnAttach() {
+  if (gameObject()->IsTemplate()) return;
+  engine().physics().Add(this);
+}
+
+void Collider::OnDetach() {
+  if (registry) registry->Remove(this);
+}
+
+Bounds Collider::WorldBounds() const {
+  ShapeKind kind;
+  if (!KindOf(this, &kind)) return {};
+  phys::Shape s;
+  if (!BuildShape(kind, transform()->LocalToWorld(), ReadParams(this, kind), &s))
+    return {s.center, Vec3(0)};
+  phys::Aabb b = phys::Bounds(s);
+  return {(b.min + b.max) * 0.5f, (b.max - b.min) * 0.5f};
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+  return gameObject()->GetComponentInParent<Rigidbody>();
+}
+
+bool Collider::IsSolid() const {
+  if (IsDestroyed() || !gameObject()->ActiveInHierarchy()) return false;
+  ShapeKind kind;
+  if (!KindOf(this, &kind)) return false;
+  phys::Shape s;
+  return BuildShape(kind, transform()->LocalToWorld(), ReadParams(this, kind), &s);
+}
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : Component(o),
+      mass(o.mass),
+      useGravity(o.useGravity),
+      isKinematic(o.isKinematic),
+      freezeRotationX(o.freezeRotationX),
+      freezeRotationY(o.freezeRotationY),
+      freezeRotationZ(o.freezeRotationZ),
+      drag(o.drag),
+      angularDrag(o.angularDrag),
+      velocity(o.velocity),
+      angularVelocity(o.angularVelocity) {}
+
+Rigidbody::~Rigidbody() {
+  if (registry) registry->Remove(this);
+}
+
+void Rigidbody::OnAttach() {
+  if (gameObject()->IsTemplate()) return;
+  engine().physics().Add(this);
+}
+
+void Rigidbody::OnDetach() {
+  if (registry) registry->Remove(this);
+}
+
+Vec3 Rigidbody::Position() const { return transform()->Position(); }
+void Rigidbody::SetPosition(Vec3 p) { transform()->SetPosition(p); }
+
+float Rigidbody::EffectiveMass() const {
+  // Zero, negative and not-a-number masses all fall back to the smallest accepted.
+  return mass >= kMinMass ? mass : kMinMass;
+}
+
+LayerMatrix::LayerMatrix() { std::fill(std::begin(rows_), std::end(rows_), ~0u); }
+
+void LayerMatrix::Set(int a, int b, bool collide) {
+  a &= 31;
+  b &= 31;
+  if (collide) {
+    rows_[a] |= 1u << b;
+    rows_[b] |= 1u << a;
+  } else {
+    rows_[a] &= ~(1u << b);
+    rows_[b] &= ~(1u << a);
+  }
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components that outlive the world must not call back into it.
+  for (ColliderProxy& p : impl_->proxies)
+    if (p.alive) p.collider->registry = nullptr, p.collider->proxy = -1;
+  for (BodyProxy& b : impl_->bodies)
+    if (b.alive) b.rb->registry = nullptr, b.rb->proxy = -1;
+}
+
+void PhysicsWorld::Add(Collider* c) {
+  Impl& w = *impl_;
+  ShapeKind kind;
+  if (!c || c->registry || !KindOf(c, &kind)) return;
+  ColliderProxy p;
+  p.collider = c;
+  p.transform = c->transform();
+  p.seq = w.nextSeq++;
+  p.kind = kind;
+  w.Refresh(p);
+  int index = static_cast<int>(w.proxies.size());
+  w.proxies.push_back(p);
+  c->proxy = index;
+  c->registry = this;
+  // Until the next step claims it, a collider under a body counts as the body's.
+  if (Rigidbody* rb = c->AttachedRigidbody(); rb && rb->registry == this) {
+    w.proxies[index].body = rb->proxy;
+    w.bodyColliders.push_back(index);
+  } else {
+    w.PlaceInTree(index);
+    w.added.push_back(index);
+  }
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+  Impl& w = *impl_;
+  if (!c || c->registry != this || c->proxy < 0) return;
+  ColliderProxy& p = w.proxies[c->proxy];
+  if (p.treeLeaf >= 0) w.tree.Remove(p.treeLeaf);
+  p.treeLeaf = -1;
+  p.alive = false;
+  w.QueueRemovedExits(p.seq);
+  c->proxy = -1;
+  c->registry = nullptr;
+  w.compactNeeded = true;
+}
+
+void PhysicsWorld::Add(Rigidbody* b) {
+  Impl& w = *impl_;
+  if (!b || b->registry) return;
+  BodyProxy p;
+  p.rb = b;
+  p.transform = b->transform();
+  p.seq = w.nextSeq++;
+  b->proxy = static_cast<int>(w.bodies.size());
+  b->registry = this;
+  w.bodies.push_back(p);
+}
+
+void PhysicsWorld::Remove(Rigidbody* b) {
+  Impl& w = *impl_;
+  if (!b || b->registry != this || b->proxy < 0) return;
+  w.bodies[b->proxy].alive = false;
+  b->proxy = -1;
+  b->registry = nullptr;
+  w.compactNeeded = true;
+}
+
+int PhysicsWorld::ColliderCount() const {
+  int n = 0;
+  for (const ColliderProxy& p : impl_->proxies) n += p.alive ? 1 : 0;
+  return n;
+}
+
+int PhysicsWorld::BodyCount() const {
+  int n = 0;
+  for (const BodyProxy& b : impl_->bodies) n += b.alive ? 1 : 0;
+  return n;
+}
+
+void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
+  Impl& w = *impl_;
+  ++w.stamp;
+  w.Compact();
+  w.Claim();
+  w.RefreshAll();
+  if (dt > 0) {
+    w.PrepareBodies(dt, gravity);
+    w.FindPairs(dt, false);
+    w.BuildContacts(dt, layers_, friction, bounciness);
+    w.Integrate(dt);
+    w.RefreshBodyColliders();
+  }
+  w.FindPairs(0, true);
+  w.UpdateOverlaps(layers_);
+  // Exits of colliders destroyed since the last delivery come first, then this
+  // step's exits and entries (already in that order in `events`).
+  std::vector<TriggerEvent> events;
+  events.swap(w.removedExits);
+  events.insert(events.end(), w.events.begin(), w.events.end());
+  for (const TriggerEvent& e : events) {
+    if (e.enter) {
+      // An entry whose collider was destroyed by an earlier call is dropped (its
+      // overlap is gone), and then no exit is owed for it either.
+      auto it = std::lower_bound(w.overlaps.begin(), w.overlaps.end(), std::pair(e.sa, e.sb),
+                                 [](const OverlapRecord& r, std::pair<uint64_t, uint64_t> k) {
+                                   return std::pair(r.a, r.b) < k;
+                                 });
+      if (it == w.overlaps.end() || it->a != e.sa || it->b != e.sb) continue;
+      it->entered = true;
+    }
+    if (sink) {
+      sink(*e.a, *e.b, e.enter);
+      sink(*e.b, *e.a, e.enter);
+    }
+  }
+}
+
+void PhysicsWorld::FlushRemoved(const TriggerSink& sink) {
+  std::vector<TriggerEvent> events;
+  events.swap(impl_->removedExits);
+  if (!sink) return;
+  for (const TriggerEvent& e : events) {
+    sink(*e.a, *e.b, false);
+    sink(*e.b, *e.a, false);
+  }
+}
+
+}  // namespace engine

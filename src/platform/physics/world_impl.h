@@ -1,0 +1,145 @@
+// The physics world's state, shared by the files that carry out a step.
+//
+// Colliders and bodies are kept in registration order; every list that decides an
+// outcome (pairs, contacts, trigger events) is sorted by registration numbers, never
+// by addresses, so a run repeats bit for bit.
+//
+// A step:
+//  1. drop what was removed since the last step (keeping the order);
+//  2. claim colliders for bodies: a walk of each body's subtree, stopping at children
+//     that carry a body of their own, gives the nearest-body rule and, on the way
+//     down, whether each body collider is shown;
+//  3. re-read every collider's world shape from its transform (a matrix compare when
+//     nothing moved); still colliders that moved are moved in the tree;
+//  4. contacts of dynamic bodies, solve, integrate, write the poses back;
+//  5. re-read the body colliders and find trigger overlaps at the new poses; report
+//     exits, then entries.
+// Still colliders are checked for being shown only when something comes near them.
+#pragma once
+
+#include "platform/physics/broadphase.h"
+#include "platform/physics/narrowphase.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/solver.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct ShapeParams {
+  Vec3 center{0, 0, 0};
+  Vec3 size{0, 0, 0};
+  float radius = 0, height = 0;
+  int direction = 1;
+  bool operator==(const ShapeParams&) const = default;
+};
+
+struct ColliderProxy {
+  Collider* collider = nullptr;
+  Transform* transform = nullptr;
+  uint64_t seq = 0;  // registration number
+  phys::ShapeKind kind = phys::ShapeKind::Box;
+  bool alive = true;
+  // The shape as last read, and what it was read from.
+  Mat4 matrix{0.0f};
+  ShapeParams params;
+  bool read = false;
+  phys::Shape shape;
+  phys::Aabb aabb;
+  bool solid = false;
+  // The owning body (index into bodies) or -1 for a still collider.
+  int body = -1;
+  int claim = -1;
+  int treeLeaf = -1;
+  // Shown in the hierarchy, as of `activeStamp`.
+  bool active = true;
+  uint32_t activeStamp = 0;
+};
+
+struct BodyProxy {
+  Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;
+  uint64_t seq = 0;
+  bool alive = true;
+  bool active = false;   // shown this step
+  bool dynamic = false;  // shown and not kinematic
+  int solver = 0;        // index into the solver's bodies (0: none)
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 com{0, 0, 0};
+  Vec3 lastPosition{0, 0, 0};  // for a kinematic body's velocity
+  bool hasLast = false;
+  int firstCollider = 0, colliderCount = 0;  // range of bodyColliders
+};
+
+struct OverlapRecord {
+  uint64_t a = 0, b = 0;  // registration numbers, a < b
+  Collider* ca = nullptr;
+  Collider* cb = nullptr;
+  bool entered = false;  // entry delivered
+};
+
+struct TriggerEvent {
+  Collider* a;
+  Collider* b;
+  uint64_t sa, sb;  // their registration numbers
+  bool enter;
+};
+
+struct CachedContact {
+  uint64_t a = 0, b = 0;
+  int count = 0;
+  Vec3 local[4];  // point in the frame of a's body (the world when a is still)
+  float normalImpulse[4] = {0, 0, 0, 0};
+  Vec3 friction[4];
+};
+
+struct PhysicsWorld::Impl {
+  std::vector<ColliderProxy> proxies;
+  std::vector<BodyProxy> bodies;
+  std::vector<int> bodyColliders;  // proxies that belong to a body, in claim order
+  // Still colliders added since the last step: scene data sets their sizes after
+  // they attach, so rays test them directly until a step has placed them right.
+  std::vector<int> added;
+  phys::AabbTree tree;
+  uint64_t nextSeq = 1;
+  uint32_t stamp = 1;
+  bool compactNeeded = false;
+
+  std::vector<OverlapRecord> overlaps;  // sorted by (a, b)
+  std::vector<TriggerEvent> removedExits;
+  std::vector<CachedContact> contacts;  // sorted by (a, b)
+
+  // Scratch, kept to avoid allocating every step.
+  std::vector<phys::SolverBody> solverBodies;
+  std::vector<phys::ContactConstraint> constraints;
+  std::vector<CachedContact> nextContacts;
+  std::vector<OverlapRecord> nextOverlaps;
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<TriggerEvent> events;
+
+  // world_sync.cpp
+  void Compact();
+  void Claim();
+  void Walk(GameObject* go, int body, bool active);
+  bool HasOwnBody(const GameObject* go) const;
+  bool Refresh(ColliderProxy& p);
+  void RefreshAll();
+  void RefreshBodyColliders();
+  void PlaceInTree(int index);
+  bool IsActive(ColliderProxy& p);
+  // world_step.cpp
+  void PrepareBodies(float dt, Vec3 gravity);
+  void FindPairs(float dt, bool triggers);
+  void BuildContacts(float dt, const LayerMatrix& layers, float friction, float bounce);
+  void Integrate(float dt);
+  void UpdateOverlaps(const LayerMatrix& layers);
+  void QueueRemovedExits(uint64_t seq);
+};
+
+// The shape of a registered collider from its matrix and own values.
+bool BuildShape(phys::ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape* out);
+ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind);
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+// One simulation step over the synchronised world: body mass and motion, pairs
+// from the broadphase, contacts with warm starting, integration and write-back.
+//
+// A body's centre of mass and inertia come from its solid, shown, non-trigger
+// colliders each step (mass spread by volume), so a compound whose parts grow,
+// shrink or come and go stays right. The body's pose is its transform's; velocity
+// is that of the centre of mass. Kinematic bodies move only by their transforms;
+// their velocity in contacts is how far they moved since the last step.
+#include "platform/physics/world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using phys::Mat3;
+
+namespace {
+
+constexpr float kBaseMargin = 0.02f;  // contact points reported this far apart
+constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apart
+constexpr float kMatchDistance = 0.05f;
+
+Mat3 FreezeMask(const Rigidbody& rb) {
+  Mat3 m(1.0f);
+  if (rb.freezeRotationX) m[0][0] = 0;
+  if (rb.freezeRotationY) m[1][1] = 0;
+  if (rb.freezeRotationZ) m[2][2] = 0;
+  return m;
+}
+
+Vec3 Freeze(const Rigidbody& rb, Vec3 w) {
+  return {rb.freezeRotationX ? 0.0f : w.x, rb.freezeRotationY ? 0.0f : w.y,
+          rb.freezeRotationZ ? 0.0f : w.z};
+}
+
+template <class T>
+auto FindKey(std::vector<T>& list, uint64_t a, uint64_t b) {
+  auto it = std::lower_bound(list.begin(), list.end(), std::pair(a, b),
+                             [](const T& r, std::pair<uint64_t, uint64_t> k) {
+                               return std::pair(r.a, r.b) < k;
+                             });
+  return (it != list.end() && it->a == a && it->b == b) ? it : list.end();
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
+  solverBodies.assign(1, phys::SolverBody{});
+  for (BodyProxy& b : bodies) {
+    b.solver = 0;
+    if (!b.active) {
+      b.hasLast = false;
+      continue;
+    }
+    Rigidbody& rb = *b.rb;
+    b.position = b.transform->Position();
+    b.rotation = b.transform->Rotation();
+    b.dynamic = !rb.isKinematic;
+    phys::SolverBody sb;
+    if (b.dynamic) {
+      float mass = rb.EffectiveMass(), volume = 0;
+      Vec3 weighted(0);
+      for (int k = 0; k < b.colliderCount; ++k) {
+        const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+        if (!p.solid || !p.active || p.collider->isTrigger) continue;
+        float v = phys::Volume(p.shape);
+        volume += v;
+        weighted += p.shape.center * v;
+      }
+      b.com = volume > 0 ? weighted / volume : b.position;
+      Mat3 inertia(0.0f);
+      for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
+        const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+        if (!p.solid || !p.active || p.collider->isTrigger) continue;
+        float m = mass * phys::Volume(p.shape) / volume;
+        Vec3 d = p.shape.center - b.com;
+        inertia += phys::Inertia(p.shape, m) +
+                   (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
+      }
+      if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
+      Mat3 mask = FreezeMask(rb);
+      float det = glm::determinant(inertia);
+      sb.invInertia = det > 1e-30f ? mask * glm::inverse(inertia) * mask : Mat3(0.0f);
+      sb.invMass = 1.0f / mass;
+      Vec3 v = rb.velocity, w = rb.angularVelocity;
+      if (rb.useGravity) v += gravity * dt;
+      if (rb.drag > 0) v *= 1.0f / (1.0f + rb.drag * dt);
+      if (rb.angularDrag > 0) w *= 1.0f / (1.0f + rb.angularDrag * dt);
+      sb.v = v;
+      sb.w = Freeze(rb, w);
+    } else {
+      b.com = b.position;
+      sb.v = b.hasLast ? (b.position - b.lastPosition) / dt : Vec3(0);
+    }
+    b.lastPosition = b.position;
+    b.hasLast = true;
+    b.solver = static_cast<int>(solverBodies.size());
+    solverBodies.push_back(sb);
+  }
+}
+
+// Pairs of a body collider with anything it may touch: contacts (neither side a
+// trigger, one side dynamic) with the boxes swept over the step, or trigger
+// overlaps (one side a trigger) at the current poses.
+void PhysicsWorld::Impl::FindPairs(float dt, bool triggers) {
+  pairs.clear();
+  auto sweep = [&](const ColliderProxy& p) {
+    if (triggers) return p.aabb;
+    const BodyProxy& b = bodies[p.body];
+    const phys::SolverBody& sb = solverBodies[b.solver];
+    Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+    float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
+    float spin = glm::length(sb.w) * dt * reach;
+    return p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+  };
+  auto usable = [&](const ColliderProxy& p) {
+    if (!p.solid || !p.active || !bodies[p.body].active) return false;
+    return triggers || (!p.collider->isTrigger && bodies[p.body].dynamic);
+  };
+  for (size_t k = 0; k < bodyColliders.size(); ++k) {
+    int i = bodyColliders[k];
+    ColliderProxy& pi = proxies[i];
+    if (!usable(pi)) continue;
+    phys::Aabb box = sweep(pi);
+    tree.Query(box, [&](int j) {
+      ColliderProxy& pj = proxies[j];
+      if (!IsActive(pj)) return;
+      bool eitherTrigger = pi.collider->isTrigger || pj.collider->isTrigger;
+      if (eitherTrigger == triggers) pairs.emplace_back(i, j);
+    });
+    // Other bodies' colliders: each pair once, found from its first usable side.
+    for (size_t m = 0; m < bodyColliders.size(); ++m) {
+      int j = bodyColliders[m];
+      ColliderProxy& pj = proxies[j];
+      if (pj.body == pi.body || !pj.solid || !pj.active || !bodies[pj.body].active) continue;
+      bool jUsable = usable(pj);
+      if (jUsable && m < k) continue;
+      bool eitherTrigger = pi.collider->isTrigger || pj.collider->isTrigger;
+      if (eitherTrigger != triggers) continue;
+      phys::Aabb other = jUsable ? sweep(pj) : pj.aabb;
+      if (box.Overlaps(other)) pairs.emplace_back(i, j);
+    }
+  }
+  // Lower registration number first, and the list in that order.
+  for (auto& [i, j] : pairs)
+    if (proxies[j].seq < proxies[i].seq) std::swap(i, j);
+  std::sort(pairs.begin(), pairs.end(), [&](auto x, auto y) {
+    return std::pair(proxies[x.first].seq, proxies[x.second].seq) <
+           std::pair(proxies[y.first].seq, proxies[y.second].seq);
+  });
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+}
+
+void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, float friction,
+                                       float bounce) {
+  constraints.clear();
+  nextContacts.clear();
+  for (auto [i, j] : pairs) {
+    ColliderProxy& A = proxies[i];
+    ColliderProxy& B = proxies[j];
+    if (!layers.Collides(A.collider->gameObject()->Layer(), B.collider->gameObject()->Layer()))
+      continue;
+    const BodyProxy* ba = A.body >= 0 ? &bodies[A.body] : nullptr;
+    const BodyProxy* bb = B.body >= 0 ? &bodies[B.body] : nullptr;
+    int sa = ba ? ba->solver : 0, sbi = bb ? bb->solver : 0;
+    const phys::SolverBody& va = solverBodies[sa];
+    const phys::SolverBody& vb = solverBodies[sbi];
+    if (va.invMass == 0 && vb.invMass == 0) continue;
+    float reach = std::max(glm::length(A.aabb.max - A.aabb.min),
+                           glm::length(B.aabb.max - B.aabb.min));
+    float margin = kBaseMargin +
+                   (glm::length(vb.v - va.v) + (glm::length(va.w) + glm::length(vb.w)) * reach) * dt;
+    phys::Manifold m;
+    if (!phys::Collide(A.shape, B.shape, margin, &m)) continue;
+    phys::ContactConstraint c;
+    c.a = sa;
+    c.b = sbi;
+    c.normal = m.normal;
+    c.friction = friction;
+    c.restitution = bounce;
+    c.count = m.count;
+    CachedContact cache;
+    cache.a = A.seq;
+    cache.b = B.seq;
+    cache.count = m.count;
+    auto old = FindKey(contacts, A.seq, B.seq);
+    Quat inv = ba ? glm::conjugate(ba->rotation) : Quat(1, 0, 0, 0);
+    Vec3 origin = ba ? ba->position : Vec3(0);
+    for (int k = 0; k < m.count; ++k) {
+      phys::ContactPoint& p = c.points[k];
+      Vec3 pos = m.points[k].position;
+      p.rA = pos - (ba ? ba->com : pos);
+      p.rB = pos - (bb ? bb->com : pos);
+      p.separation = m.points[k].separation;
+      cache.local[k] = inv * (pos - origin);
+      if (old == contacts.end()) continue;
+      for (int q = 0; q < old->count; ++q) {
+        Vec3 d = old->local[q] - cache.local[k];
+        if (glm::dot(d, d) < kMatchDistance * kMatchDistance) {
+          p.normalImpulse = old->normalImpulse[q];
+          p.friction = old->friction[q];
+          break;
+        }
+      }
+    }
+    constraints.push_back(c);
+    nextContacts.push_back(cache);
+  }
+  phys::SolveContacts(solverBodies, constraints, dt, phys::SolverSettings{});
+  for (size_t n = 0; n < constraints.size(); ++n)
+    for (int k = 0; k < constraints[n].count; ++k) {
+      nextContacts[n].normalImpulse[k] = constraints[n].points[k].normalImpulse;
+      nextContacts[n].friction[k] = constraints[n].points[k].friction;
+    }
+  contacts.swap(nextContacts);
+}
+
+void PhysicsWorld::Impl::Integrate(float dt) {
+  for (BodyProxy& b : bodies) {
+    if (!b.active || !b.dynamic) continue;
+    Rigidbody& rb = *b.rb;
+    const phys::SolverBody& sb = solverBodies[b.solver];
+    Vec3 w = Freeze(rb, sb.w);
+    Vec3 move = (sb.v + sb.pv) * dt;
+    Vec3 spin = Freeze(rb, sb.w + sb.pw) * dt;
+    rb.velocity = sb.v;
+    rb.angularVelocity = w;
+    if (spin != Vec3(0)) {
+      Quat q = b.rotation;
+      Quat dq(0, spin.x, spin.y, spin.z);
+      q = glm::normalize(q + (dq * q) * 0.5f);
+      Vec3 com = b.com + move;
+      Vec3 arm = glm::conjugate(b.rotation) * (b.position - b.com);
+      b.transform->SetRotation(q);
+      b.transform->SetPosition(com + q * arm);
+    } else if (move != Vec3(0)) {
+      b.transform->SetPosition(b.position + move);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::UpdateOverlaps(const LayerMatrix& layers) {
+  nextOverlaps.clear();
+  for (auto [i, j] : pairs) {
+    ColliderProxy& A = proxies[i];
+    ColliderProxy& B = proxies[j];
+    if (!layers.Collides(A.collider->gameObject()->Layer(), B.collider->gameObject()->Layer()))
+      continue;
+    auto was = FindKey(overlaps, A.seq, B.seq);
+    bool before = was != overlaps.end();
+    if (phys::Separation(A.shape, B.shape) < (before ? kKeepOverlap : 0.0f))
+      nextOverlaps.push_back({A.seq, B.seq, A.collider, B.collider, before && was->entered});
+  }
+  // Both lists are sorted: walk them together for the ended and the new overlaps.
+  events.clear();
+  std::vector<TriggerEvent> enters;
+  size_t x = 0, y = 0;
+  while (x < overlaps.size() || y < nextOverlaps.size()) {
+    bool takeOld = y == nextOverlaps.size() ||
+                   (x < overlaps.size() && std::pair(overlaps[x].a, overlaps[x].b) <
+                                               std::pair(nextOverlaps[y].a, nextOverlaps[y].b));
+    bool takeNew = x == overlaps.size() ||
+                   (y < nextOverlaps.size() && std::pair(nextOverlaps[y].a, nextOverlaps[y].b) <
+                                                   std::pair(overlaps[x].a, overlaps[x].b));
+    if (takeOld) {
+      const OverlapRecord& r = overlaps[x++];
+      if (r.entered) events.push_back({r.ca, r.cb, r.a, r.b, false});
+    } else if (takeNew) {
+      const OverlapRecord& r = nextOverlaps[y++];
+      enters.push_back({r.ca, r.cb, r.a, r.b, true});
+    } else {
+      ++x, ++y;
+    }
+  }
+  events.insert(events.end(), enters.begin(), enters.end());
+  overlaps.swap(nextOverlaps);
+}
+
+void PhysicsWorld::Impl::QueueRemovedExits(uint64_t seq) {
+  size_t n = 0;
+  for (size_t i = 0; i < overlaps.size(); ++i) {
+    const OverlapRecord& r = overlaps[i];
+    if (r.a == seq || r.b == seq) {
+      if (r.entered) removedExits.push_back({r.ca, r.cb, r.a, r.b, false});
+      continue;
+    }
+    overlaps[n++] = r;
+  }
+  overlaps.resize(n);
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+// Keeping the physics world in step with the scene: dropping what was removed,
+// working out which body each collider moves with, and re-reading world shapes.
+//
+// Re-reading costs a matrix compare per collider when nothing moved; the shape and
+// its tree entry are rebuilt only for colliders whose matrix or own values changed.
+#include "platform/physics/world_impl.h"
+
+namespace engine {
+
+void PhysicsWorld::Impl::Compact() {
+  added.clear();  // the refresh that follows puts them in the tree right
+  if (!compactNeeded) return;
+  compactNeeded = false;
+  std::vector<int> bodyMap(bodies.size(), -1);
+  size_t n = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (!bodies[i].alive) continue;
+    bodyMap[i] = static_cast<int>(n);
+    if (i != n) bodies[n] = bodies[i];
+    bodies[n].rb->proxy = static_cast<int>(n);
+    ++n;
+  }
+  bodies.resize(n);
+  n = 0;
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    if (!proxies[i].alive) continue;
+    if (i != n) proxies[n] = proxies[i];
+    ColliderProxy& p = proxies[n];
+    p.collider->proxy = static_cast<int>(n);
+    if (p.treeLeaf >= 0) tree.SetUser(p.treeLeaf, static_cast<int>(n));
+    if (p.body >= 0) p.body = bodyMap[p.body];
+    ++n;
+  }
+  proxies.resize(n);
+  // Claim() rebuilds the body collider list from scratch.
+  bodyColliders.clear();
+}
+
+bool PhysicsWorld::Impl::HasOwnBody(const GameObject* go) const {
+  for (const auto& c : go->Components()) {
+    if (c->IsDestroyed()) continue;
+    if (auto* rb = dynamic_cast<const Rigidbody*>(c.get()))
+      if (rb->proxy >= 0 && bodies[rb->proxy].rb == rb) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::Impl::Walk(GameObject* go, int body, bool active) {
+  for (const auto& c : go->Components()) {
+    if (c->IsDestroyed()) continue;
+    auto* col = dynamic_cast<Collider*>(c.get());
+    if (!col || col->proxy < 0 || proxies[col->proxy].collider != col) continue;
+    ColliderProxy& p = proxies[col->proxy];
+    p.claim = body;
+    p.active = active;
+    p.activeStamp = stamp;
+    bodyColliders.push_back(col->proxy);
+  }
+  for (Transform* child : go->transform()->Children()) {
+    GameObject* cg = child->gameObject();
+    if (cg->IsDestroyed() || HasOwnBody(cg)) continue;
+    Walk(cg, body, active && cg->ActiveSelf());
+  }
+}
+
+void PhysicsWorld::Impl::Claim() {
+  for (ColliderProxy& p : proxies) p.claim = -1;
+  bodyColliders.clear();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyProxy& b = bodies[i];
+    GameObject* go = b.rb->gameObject();
+    b.active = go->ActiveInHierarchy();
+    b.firstCollider = static_cast<int>(bodyColliders.size());
+    Walk(go, static_cast<int>(i), b.active);
+    b.colliderCount = static_cast<int>(bodyColliders.size()) - b.firstCollider;
+  }
+}
+
+bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
+  const Mat4& m = p.transform->LocalToWorld();
+  ShapeParams now = ReadParams(p.collider, p.kind);
+  if (p.read && m == p.matrix && now == p.params) return false;
+  p.matrix = m;
+  p.params = now;
+  p.read = true;
+  p.solid = BuildShape(p.kind, m, now, &p.shape);
+  p.aabb = p.solid ? phys::Bounds(p.shape) : phys::Aabb{p.shape.center, p.shape.center};
+  return true;
+}
+
+void PhysicsWorld::Impl::PlaceInTree(int index) {
+  ColliderProxy& p = proxies[index];
+  bool wanted = p.alive && p.body < 0 && p.solid;
+  if (wanted && p.treeLeaf < 0) p.treeLeaf = tree.Insert(p.aabb, index);
+  if (!wanted && p.treeLeaf >= 0) {
+    tree.Remove(p.treeLeaf);
+    p.treeLeaf = -1;
+  }
+}
+
+void PhysicsWorld::Impl::RefreshAll() {
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    ColliderProxy& p = proxies[i];
+    int body = p.claim;
+    bool moved = Refresh(p);
+    if (body != p.body) {
+      p.body = body;
+      PlaceInTree(static_cast<int>(i));
+    } else if (moved) {
+      bool inTree = p.treeLeaf >= 0;
+      PlaceInTree(static_cast<int>(i));
+      if (inTree && p.treeLeaf >= 0) tree.Move(p.treeLeaf, p.aabb);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::RefreshBodyColliders() {
+  for (int i : bodyColliders) Refresh(proxies[i]);
+}
+
+bool PhysicsWorld::Impl::IsActive(ColliderProxy& p) {
+  if (p.activeStamp != stamp) {
+    p.active = p.collider->gameObject()->ActiveInHierarchy();
+    p.activeStamp = stamp;
+  }
+  return p.active;
+}
+
+}  // namespace engine
