@@ -78,7 +78,7 @@ void Stack::FramePassRefresh() {
   if (luggages.empty()) return;
   const std::string color = LuggageOf(*this, luggages.back())->color;
   for (FramePass* gate : framePass) {
-    Note("FramePass.Refresh");
+    Note("FramePass.Refresh " + gate->gameObject()->Name());
     gate->Refresh(color);
   }
   // The two-frame sets open by the same rule as the single gates.
