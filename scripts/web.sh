@@ -5,6 +5,7 @@
 #   scripts/web.sh --single-file    also build-web/airport-runner.html: one file with
 #                                   code, assets and icons inlined (no requests)
 # Objects are kept in build/web. Needs Debian's emscripten, cmake, ninja and fonttools.
+# AR_WEB_ASSETS=DIR packs another assets folder (default: assets/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,6 +22,7 @@ done
 # Debian's emscripten finds its JavaScript tools (acorn and friends) here.
 export NODE_PATH=/usr/share/nodejs
 
+assets=$(realpath "${AR_WEB_ASSETS:-$root/assets}")
 work=$root/build/web
 out=$root/build-web
 mkdir -p "$work/include" "$work/font" "$out"
@@ -31,7 +33,7 @@ for lib in glm nlohmann stb; do ln -sfn "/usr/include/$lib" "$work/include/$lib"
 # other character its scene data uses), so the atlas is small and quick to bake.
 font_src=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 font=$work/font/interface.ttf
-extra=$(cat assets/*.json assets/*/*.json 2>/dev/null | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
+extra=$(cat "$assets"/*.json "$assets"/*/*.json 2>/dev/null | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
 if [ ! -f "$font" ] || [ "$font_src" -nt "$font" ] || [ "$extra" != "$(cat "$work/font/extra.txt" 2>/dev/null)" ]; then
   pyftsubset "$font_src" --unicodes="U+0020-007E" ${extra:+--text="$extra"} \
     --no-hinting --output-file="$font"
@@ -39,14 +41,14 @@ if [ ! -f "$font" ] || [ "$font_src" -nt "$font" ] || [ "$extra" != "$(cat "$wor
 fi
 
 emcmake cmake -S src/app/web -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$root/assets" -DAR_WEB_FONT="$font" >/dev/null
+  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$assets" -DAR_WEB_FONT="$font" >/dev/null
 targets=(airport)
 [ "$single" = 1 ] && targets+=(airport_single)
 cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
 
 # The packed assets: one data file and its loader, fetched before the game starts.
 /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py "$out/assets.data" \
-  --preload "$root/assets@/assets" "$font@/font/interface.ttf" \
+  --preload "$assets@/assets" "$font@/font/interface.ttf" \
   --js-output="$out/assets.js" --no-node >/dev/null
 
 cp "$work/cmake/airport.js" "$work/cmake/airport.wasm" "$out/"

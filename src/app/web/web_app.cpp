@@ -115,6 +115,7 @@ void WebApp::Frame() {
     emscripten_cancel_main_loop();
     return;
   }
+  if (paused_) return;
   double now = emscripten_get_now() / 1000.0;
   float frameTime = kFixedFrame;
   if (!testHook_) {
@@ -163,10 +164,12 @@ std::string WebApp::StateJson() const {
   j["sceneIndex"] = e.scenes().ActiveSceneIndex();
   j["sceneCount"] = e.scenes().SceneCount();
   j["canvas"] = {width_, height_};
-  j["pointer"] = {{"held", e.input().PrimaryHeld()},
+  j["pointer"] = {{"down", e.input().PrimaryDown()},
+                  {"held", e.input().PrimaryHeld()},
                   {"x", e.input().PointerPosition().x},
                   {"y", e.input().PointerPosition().y}};
   j["prefsWarned"] = prefs_ && prefs_->Warned();
+  j["prefs"] = e.prefs().Values();
   j["player"] = nullptr;
   if (auto* player = e.world().FindWithTag("Player")) {
     auto p = player->transform()->Position();

@@ -33,6 +33,9 @@ class WebApp {
   // Advances `frames` frames of 1/60 s without drawing them.
   void StepFrames(int frames);
   void StartBot(const std::string& aim);
+  // Paused, the browser's frames neither advance nor draw the game: only
+  // StepFrames does, so a test decides exactly which frame sees its input.
+  void SetPaused(bool paused) { paused_ = paused; }
 
  private:
   bool CreateContext();
@@ -49,6 +52,7 @@ class WebApp {
   bool testHook_ = false;
   bool failed_ = false;
   bool drawn_ = false;
+  bool paused_ = false;
   std::string error_;
   std::deque<engine::TraceEvent> events_;  // test hook only: the recent service calls
 };

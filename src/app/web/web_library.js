@@ -191,7 +191,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('orientationchange', mark);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
     }
-    var dpr = Math.min(Math.max(window.devicePixelRatio || 1, 1), 3);
+    // Above 2 the extra pixels cost a phone more than they show.
+    var dpr = Math.min(Math.max(window.devicePixelRatio || 1, 1), 2);
     if (dpr !== L.dpr) L.dirty = true;
     if (L.dirty) {
       L.dirty = false;
@@ -246,6 +247,7 @@ mergeInto(LibraryManager.library, {
     window.airportTest = {
       state: function () { return JSON.parse(UTF8ToString(_ar_test_state())); },
       step: function (frames) { _ar_test_step(frames | 0); },
+      pause: function (paused) { _ar_test_pause(paused ? 1 : 0); },
       bot: function (aim) {
         var ptr = arWeb.toCString(String(aim));
         _ar_test_bot(ptr);

@@ -27,6 +27,10 @@ EMSCRIPTEN_KEEPALIVE void ar_test_step(int frames) {
   if (App().TestHook() && frames > 0) App().StepFrames(frames);
 }
 
+EMSCRIPTEN_KEEPALIVE void ar_test_pause(int paused) {
+  if (App().TestHook()) App().SetPaused(paused != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void ar_test_bot(const char* aim) {
   if (App().TestHook() && aim) App().StartBot(aim);
 }

@@ -1,0 +1,189 @@
+// The web page as a phone browser sees it: loading, layout, pointer input, storage
+// and errors. The game's own flow is in game.test.js.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const h = require('./harness');
+
+let browser;
+let server;
+before(async () => {
+  browser = await h.launch();
+  server = await h.serve(h.buildDir);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the page loads without console errors, fills a portrait phone and draws', async () => {
+  const { context, page, log } = await h.phone(browser);
+  await page.goto(server.url);
+  await h.ready(page);
+  await page.waitForTimeout(300);  // a few more frames after the first
+  assert.deepEqual(h.errorsIn(log), []);
+  assert.equal(await page.title(), 'Airport Runner');
+  assert.equal(await page.evaluate(() => document.getElementById('error').hidden), true);
+  // Without ?test=1 the test hook does not exist.
+  assert.equal(await page.evaluate(() => typeof window.airportTest), 'undefined');
+
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
+  });
+  assert.deepEqual(canvas, { w: 780, h: 1688, cssW: 390, cssH: 844 });
+  const shot = await page.locator('#canvas').screenshot();
+  assert.ok(await h.distinctColours(page, shot) > 20, 'the canvas shows a picture');
+
+  // The page cannot be scrolled or zoomed by a gesture.
+  const style = await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).touchAction);
+  assert.equal(style, 'none');
+  await context.close();
+});
+
+test('a wide window keeps a portrait column and a resize follows it', async () => {
+  const { context, page, log } = await h.phone(browser, {
+    viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, isMobile: false, hasTouch: false,
+  });
+  await page.goto(server.url);
+  await h.ready(page);
+  const size = () => page.evaluate(() => [canvas.width, canvas.height]);
+  assert.deepEqual(await size(), [405, 720]);
+  await page.setViewportSize({ width: 600, height: 1000 });
+  await page.waitForFunction(() => canvas.width === 600 && canvas.height === 1000);
+  assert.deepEqual(h.errorsIn(log), []);
+  await context.close();
+});
+
+test('the primary pointer reaches the game in pixels from the bottom left', async () => {
+  const { context, page } = await h.phone(browser);
+  await page.goto(server.url + '?test=1');
+  await h.ready(page);
+  await page.evaluate(() => airportTest.pause(true));
+  const step = async () => {
+    await page.evaluate(() => airportTest.step(1));
+    return (await h.state(page)).pointer;
+  };
+  const finger = await h.touch(page);
+
+  // A tap that begins and ends between two frames still counts as one press.
+  await finger.tap(100, 200);
+  assert.deepEqual(await step(), { down: true, held: true, x: 200, y: (844 - 200) * 2 });
+  assert.equal((await step()).held, false);
+
+  // Held and dragged: the position follows; a second finger is ignored.
+  await finger.down(50, 800);
+  assert.deepEqual(await step(), { down: true, held: true, x: 100, y: 88 });
+  await finger.move(300, 790);
+  assert.deepEqual(await step(), { down: false, held: true, x: 600, y: 108 });
+  await finger.up();
+  await finger.twoFingers([60, 400], [300, 400], [350, 100]);
+  const p = await step();
+  assert.equal(p.held, true);
+  assert.equal(p.x, 120, 'the second finger does not move the pointer');
+  await finger.up();
+
+  // The mouse works the same (left button only).
+  await page.mouse.move(195, 422);
+  await page.mouse.down({ button: 'right' });
+  assert.equal((await step()).held, false);
+  await page.mouse.up({ button: 'right' });
+  await page.mouse.down();
+  assert.deepEqual(await step(), { down: true, held: true, x: 390, y: 844 });
+  await page.mouse.up();
+  assert.equal((await step()).held, false);
+  await context.close();
+});
+
+test('blocked storage: the game plays from level 1 and says so once', async () => {
+  const { context, page, log } = await h.phone(browser);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
+    });
+  });
+  await page.goto(server.url + '?test=1');
+  await h.ready(page);
+  let s = await h.state(page);
+  assert.equal(s.error, '');
+  assert.equal(s.level, 1);
+  assert.equal(s.prefsWarned, true);
+  // Play on: the writes of a whole level stay quiet.
+  await page.evaluate(() => airportTest.bot('success'));
+  s = await h.stepUntil(page, 60 * 90, (st) => st.events.some((e) => e.kind === 'prefs'));
+  assert.ok(s.events.some((e) => e.kind === 'prefs'), 'the game wrote its preferences');
+  const told = log.filter((m) => /storage/i.test(m.text));
+  assert.equal(told.length, 1, JSON.stringify(told));
+  assert.deepEqual(h.errorsIn(log), []);
+  await context.close();
+});
+
+// Bad scene data in a package of its own, served in place of the real one.
+function badPackage(name, breakIt) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ar-bad-'));
+  const assets = path.join(dir, 'assets');
+  fs.cpSync(h.assetsDir, assets, { recursive: true });
+  breakIt(assets);
+  execFileSync('/usr/bin/python3', [
+    '/usr/share/emscripten/tools/file_packager.py', path.join(dir, 'assets.data'),
+    '--preload', `${assets}@/assets`, `--js-output=${path.join(dir, 'assets.js')}`, '--no-node',
+  ], { stdio: 'ignore' });
+  return { name, dir };
+}
+
+const firstScene = (assets) =>
+  JSON.parse(fs.readFileSync(path.join(assets, 'build.json'), 'utf8')).scenes[0];
+
+test('bad scene data is shown on the page as a clear error', async (t) => {
+  const cases = [
+    [badPackage('a scene that is not JSON', (a) =>
+      fs.writeFileSync(path.join(a, firstScene(a)), '{"objects": [')), /scene data: .*launch/],
+    [badPackage('an object of a class that does not exist', (a) => {
+      const file = path.join(a, firstScene(a));
+      const scene = JSON.parse(fs.readFileSync(file, 'utf8'));
+      scene.objects[0].components.push({ type: 'NoSuchClass' });
+      fs.writeFileSync(file, JSON.stringify(scene));
+    }), /scene data: .*launch.*NoSuchClass/],
+  ];
+  for (const [pkg, expected] of cases) {
+    await t.test(pkg.name, async () => {
+      const bad = await h.serve(h.buildDir, {
+        '/assets.js': path.join(pkg.dir, 'assets.js'),
+        '/assets.data': path.join(pkg.dir, 'assets.data'),
+      });
+      const { context, page, log } = await h.phone(browser);
+      await page.goto(bad.url);
+      await page.waitForSelector('#error:not([hidden])', { timeout: 30000 });
+      const text = await page.textContent('#error');
+      assert.match(text, expected);
+      assert.equal(log.filter((m) => m.type === 'pageerror').length, 0, 'no crash of the page');
+      await context.close();
+      await bad.close();
+      fs.rmSync(pkg.dir, { recursive: true, force: true });
+    });
+  }
+});
+
+test('the single file runs without a single request', async () => {
+  const file = path.join(h.buildDir, 'airport-runner.html');
+  const html = fs.readFileSync(file, 'utf8');
+  assert.doesNotMatch(html, /(src|href)="(?!data:)/);
+  const { context, page, log } = await h.phone(browser);
+  const requests = [];
+  await context.route('**/*', (route) => {
+    requests.push(route.request().url());
+    route.abort();
+  });
+  await page.setContent(html);
+  await h.ready(page);
+  assert.equal(await page.evaluate(() => document.getElementById('error').hidden), true);
+  assert.deepEqual(requests, []);
+  assert.deepEqual(h.errorsIn(log), []);
+  await context.close();
+});
