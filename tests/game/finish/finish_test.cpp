@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using engine::Color;
 using engine::Vec3;
 using finishtest::LevelRun;
@@ -257,6 +259,47 @@ TEST(ProgressSlider, FullAndPinkAtTheFirstSuccessCount) {
   r.f.StepSeconds(1.0);
   EXPECT_NEAR(slider->Value(), 7.0f / 8.0f, 1e-3);
   ExpectColour(fill->color, {1, 1, 1, 1});
+}
+
+}  // namespace
+
+namespace {
+
+// A level missing what a finish class needs fails to load with an error naming the
+// scene file, the class and the field, instead of crashing later.
+TEST(FinishScene, MissingCollaboratorsAreNamedSceneErrors) {
+  using finishtest::ComponentOf;
+  using finishtest::Json;
+  using finishtest::ObjectNamed;
+  struct Case {
+    const char* field;
+    const char* owner;
+    std::function<void(Json&)> breakIt;
+  };
+  const Case cases[] = {
+      {"xScaleCell", "XScale",
+       [](Json& s) { ComponentOf(ObjectNamed(s, "xScale"), "XScale").erase("xScaleCell"); }},
+      {"fillImage", "UI_Scale",
+       [](Json& s) { ObjectNamed(s, "Canvas")["children"][2].erase("children"); }},
+      {"rods", "JumpingPlatform",
+       [](Json& s) { ObjectNamed(s, "JumpingPlatform")["children"].erase(3); }},
+      {"groundTransform", "Player_Finish", [](Json& s) { ObjectNamed(s, "Ground")["name"] = "Floor"; }},
+      {"aircraft", "Player_Finish", [](Json& s) { ObjectNamed(s, "Aircraft")["tag"] = "Untagged"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Json level = finishtest::Level(LevelSpec{});
+    c.breakIt(level);
+    try {
+      LevelRun r(std::vector<Json>{level});
+      ADD_FAILURE() << "the level loaded";
+    } catch (const engine::SceneError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("levels/level1.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.owner), std::string::npos) << what;
+      EXPECT_NE(what.find(c.field), std::string::npos) << what;
+    }
+  }
 }
 
 }  // namespace
