@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -46,12 +47,15 @@ struct RunTest : ::testing::Test {
   // at 60 frames per second has no step; a move made in it is taken as the new
   // reference by the pending Clear before any step sees it.
   void MoveInStep(float dx) {
+    InStep([&] { run.Move(run.engine().input().PointerPosition().x + dx, 800); });
+  }
+  void InStep(const std::function<void()>& change) {
     size_t n = probe->velocity.size();
     do {
       n = probe->velocity.size();
       run.Step();
     } while (probe->velocity.size() != n);
-    run.Move(run.engine().input().PointerPosition().x + dx, 800);
+    change();
     run.Step();
     ASSERT_EQ(probe->velocity.size(), n + 1);
   }
@@ -140,6 +144,13 @@ TEST_F(RunTest, SteeringFollowsTheFingerSinceTheLastReference) {
   MoveInStep(30);
   ASSERT_EQ(rb->velocity.x, 45.0f);
   run.Release();
+  NextPhysicsStep();
+  EXPECT_EQ(rb->velocity.x, 0.0f);
+  // A new press far away takes a fresh reference, so the steering does not jump; the
+  // steps of the press frame still apply the displacement left from the last drag.
+  run.Step(5);
+  InStep([&] { run.Press(run.engine().input().PointerPosition().x + 300, 800); });
+  EXPECT_FLOAT_EQ(rb->velocity.x, 45.0f);
   NextPhysicsStep();
   EXPECT_EQ(rb->velocity.x, 0.0f);
 }

@@ -64,9 +64,10 @@ TEST(PlayerStates, EachOperationFiresItsTriggerAndTheOutcomesEndTheLevel) {
     std::vector<std::string> loads;
     for (auto& d : run.Details("scene"))
       if (d.rfind("load ", 0) == 0) loads.push_back(d.substr(0, 6));
-    if (c.ends == Ends::No) EXPECT_TRUE(loads.empty());
-    if (c.ends == Ends::Won) EXPECT_EQ(loads, std::vector<std::string>{"load 4"});
-    if (c.ends == Ends::Lost) EXPECT_EQ(loads, std::vector<std::string>{"load 3"});
+    std::vector<std::string> expected;
+    if (c.ends == Ends::Won) expected = {"load 4"};
+    if (c.ends == Ends::Lost) expected = {"load 3"};
+    EXPECT_EQ(loads, expected);
   }
 }
 
