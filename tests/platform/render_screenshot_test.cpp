@@ -74,7 +74,7 @@ class RenderScreenshot : public ::testing::Test {
     cam->transform()->SetEulerAngles({28, 0, 0});
     GameObject* sun = w.CreateObject("Sun");
     sun->AddComponent<DirectionalLight>();
-    sun->transform()->SetEulerAngles({55, 30, 0});
+    sun->transform()->SetEulerAngles({40, -50, 0});
 
     AddPart(w, "Ground", Primitive::Plane, {30, 0, 60}, {0, 0, 10}, {0.78f, 0.8f, 0.84f, 1});
     box = AddPart(w, "Red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {2, 0.8f, 0},
@@ -155,7 +155,7 @@ TEST_F(RenderScreenshot, LitShadowedPrimitivesAndTheInterface) {
 
   // The box's shadow falls away from the sun onto the ground, darker than open ground.
   Vec3 toGround = box->transform()->Position();
-  Vec3 sunDir = QuatFromEuler({55, 30, 0}) * Vec3(0, 0, 1);
+  Vec3 sunDir = QuatFromEuler({40, -50, 0}) * Vec3(0, 0, 1);
   Vec3 shadowPoint = toGround + sunDir * (toGround.y / -sunDir.y) * 1.4f;
   Rgb shadow = pic->At(Project(shadowPoint));
   Rgb lit = pic->At(Project({-4, 0, -2}));

@@ -32,17 +32,17 @@ void Animator::SetTrigger(const std::string& trigger) {
 }
 
 void Animator::Enter(const std::string& state) {
-  previous_ = State();
-  previousTime_ = stateTime_;
+  std::vector<BonePose> now;
+  for (const std::string& bone : ClipBones()) now.push_back(Pose(bone));
+  snapshot_ = std::move(now);
+  blend_ = 0;
   state_ = state;
   stateTime_ = 0;
-  blend_ = previous_.empty() ? 1.0f : 0.0f;
 }
 
 void Animator::Advance(float dt) {
   if (!data) return;
   stateTime_ += dt;
-  previousTime_ += dt;
   blend_ = std::min(1.0f, blend_ + dt / kBlendTime);
   auto it = data->states.find(State());
   if (it == data->states.end()) return;
@@ -64,9 +64,13 @@ BonePose Animator::StatePose(const std::string& state, float time,
 BonePose Animator::Pose(const std::string& bone) const {
   if (!data) return {};
   BonePose current = StatePose(State(), stateTime_, bone);
-  if (blend_ >= 1 || previous_.empty()) return current;
+  if (blend_ >= 1) return current;
+  const std::vector<std::string>& bones = ClipBones();
+  auto it = std::find(bones.begin(), bones.end(), bone);
+  size_t i = static_cast<size_t>(it - bones.begin());
+  if (i >= snapshot_.size()) return current;
   float t = blend_ * blend_ * (3 - 2 * blend_);
-  return Mix(StatePose(previous_, previousTime_, bone), current, t);
+  return Mix(snapshot_[i], current, t);
 }
 
 }  // namespace engine

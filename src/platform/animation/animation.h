@@ -77,9 +77,9 @@ class Animator : public Component {
 
   std::string state_;
   float stateTime_ = 0;
-  // The state left at the last change, faded out over kBlendTime.
-  std::string previous_;
-  float previousTime_ = 0;
+  // The pose of every bone at the last change, faded out over a short blend (so a
+  // change in the middle of another fade does not jump).
+  std::vector<BonePose> snapshot_;
   float blend_ = 1;
 };
 
@@ -89,6 +89,8 @@ class Animator : public Component {
 //              "dead"
 //   dog:       "dog_run", "dog_attack", "dog_sit"
 BonePose EvaluateClip(const std::string& clip, const std::string& bone, float time);
+// Every bone some clip poses, in a fixed order.
+const std::vector<std::string>& ClipBones();
 // Length of one cycle of a clip in seconds (a looping clip repeats after it; a
 // one-shot clip holds its pose from then on). 1 for unknown clips.
 float ClipLength(const std::string& clip);

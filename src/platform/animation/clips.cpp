@@ -248,15 +248,20 @@ const std::map<std::string, Clip>& Clips() {
   return clips;
 }
 
-const BonePose* Pick(const Rig& r, const std::string& bone) {
-  static const std::map<std::string, BonePose Rig::*> bones = {
+const std::vector<std::pair<std::string, BonePose Rig::*>>& Bones() {
+  static const std::vector<std::pair<std::string, BonePose Rig::*>> bones = {
       {"root", &Rig::root},   {"body", &Rig::body},   {"head", &Rig::head},
       {"armL", &Rig::armL},   {"armR", &Rig::armR},   {"legL", &Rig::legL},
       {"legR", &Rig::legR},   {"tail", &Rig::tail},   {"legFL", &Rig::legFL},
       {"legFR", &Rig::legFR}, {"legBL", &Rig::legBL}, {"legBR", &Rig::legBR},
   };
-  auto it = bones.find(bone);
-  return it == bones.end() ? nullptr : &(r.*(it->second));
+  return bones;
+}
+
+const BonePose* Pick(const Rig& r, const std::string& bone) {
+  for (const auto& [name, member] : Bones())
+    if (name == bone) return &(r.*member);
+  return nullptr;
 }
 
 }  // namespace
@@ -268,6 +273,15 @@ BonePose EvaluateClip(const std::string& clip, const std::string& bone, float ti
   it->second.pose(rig, time);
   const BonePose* pose = Pick(rig, bone);
   return pose ? *pose : BonePose{};
+}
+
+const std::vector<std::string>& ClipBones() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& [name, member] : Bones()) out.push_back(name);
+    return out;
+  }();
+  return names;
 }
 
 float ClipLength(const std::string& clip) {

@@ -99,8 +99,8 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
   if (!haveLight) {
     // The sun of a scene without one: high, from behind the left shoulder.
     out->lightDirection = glm::normalize(QuatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));
-    out->lightColor = {1, 0.97f, 0.9f, 1};
-    out->ambient = {0.45f, 0.5f, 0.6f, 1};
+    out->lightColor = DirectionalLight().color;
+    out->ambient = DirectionalLight().ambient;
   }
 }
 

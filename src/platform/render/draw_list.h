@@ -36,7 +36,7 @@ struct FrameView {
   Color background{0.55f, 0.75f, 0.95f, 1};
   Vec3 lightDirection{0, -1, 0};  // the way the light travels
   Color lightColor{1, 1, 1, 1};
-  Color ambient{0.45f, 0.5f, 0.6f, 1};
+  Color ambient{0.52f, 0.55f, 0.6f, 1};
   std::vector<DrawItem> items;
   std::vector<ParticleDraw> particles;
 };

@@ -28,14 +28,28 @@ Vec3 RandomDirection(uint32_t& state) {
   return {r * std::cos(a), r * std::sin(a), z};
 }
 
+// A seed from where the effect sits in its scene (names and sibling places up the
+// chain): the same in every run, different for the effects of one confetti set.
+uint32_t SeedFor(const GameObject* o) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](uint32_t v) { h = (h ^ v) * 16777619u; };
+  for (const Transform* t = o->transform(); t; t = t->Parent()) {
+    for (char c : t->gameObject()->Name()) mix(static_cast<unsigned char>(c));
+    const Transform* parent = t->Parent();
+    if (!parent) break;
+    const auto& siblings = parent->Children();
+    mix(static_cast<uint32_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+  }
+  return h | 1u;
+}
+
 }  // namespace
 
 void ParticleSystem::Play() {
   GameObject* o = gameObject();
   if (o) {
     engine().trace().Record("particles", o->Name(), "play");
-    // Copies of one template must not throw identical bursts.
-    if (seed_ == 1) seed_ = static_cast<uint32_t>(Id() * 2654435761u) | 1u;
+    if (!seeded_) seed_ = SeedFor(o), seeded_ = true;
   }
   playing_ = true;
   float half = Clamp(spread, 0, 180) * kDeg2Rad;

@@ -74,7 +74,7 @@ class DirectionalLight : public Component {
   ENGINE_COMPONENT(DirectionalLight)
   Color color{1, 0.97f, 0.9f, 1};
   float intensity = 1.0f;
-  Color ambient{0.45f, 0.5f, 0.6f, 1};
+  Color ambient{0.52f, 0.55f, 0.6f, 1};
 };
 
 // A particle effect: bursts of coloured pieces with gravity, spin and lifetime.
@@ -109,6 +109,7 @@ class ParticleSystem : public Component {
 
  private:
   bool playing_ = false;
+  bool seeded_ = false;
   uint32_t seed_ = 1;
   std::vector<Particle> particles_;
 };

@@ -77,11 +77,14 @@ void main() {
   float sun = facing > 0.0 ? facing * Shadow() : 0.0;
   // Sky light from above, a warmer bounce from the ground below.
   float up = n.y * 0.5 + 0.5;
-  vec3 ambient = uAmbient * mix(vec3(0.82, 0.78, 0.72), vec3(1.08, 1.1, 1.15), up);
+  vec3 ambient = uAmbient * mix(vec3(0.8, 0.76, 0.7), vec3(1.05, 1.07, 1.12), up);
   vec3 h = normalize(uToLight + v);
-  float gloss = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * sun;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-  vec3 color = base.rgb * (ambient + uLightColor * sun) + uLightColor * gloss + uAmbient * rim;
+  float gloss = pow(max(dot(n, h), 0.0), 40.0) * 0.18 * sun;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+  // Weighted so that a face turned to the sun shows its own colour and one in
+  // shadow keeps a little over half of it: bright, with soft shadows.
+  vec3 light = ambient + uLightColor * sun * 0.62;
+  vec3 color = base.rgb * light + uLightColor * gloss + uAmbient * rim;
   float d = length(vWorld - uCameraPosition);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   fragColor = vec4(mix(color, uFogColor, fog * fog), base.a);
