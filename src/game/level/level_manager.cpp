@@ -7,6 +7,7 @@
 #include "game/level/curtain_fade.h"
 #include "platform/loop/loop.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -20,6 +21,7 @@ void Manager_LevelManager::Awake() {
   CheckValues();
   sceneIndex = GetFromPrefs();
   RefreshSceneIndex();
+  KeepSceneIndexInBuild();
 }
 
 void Manager_LevelManager::Start() {
@@ -58,6 +60,17 @@ void Manager_LevelManager::RefreshSceneIndex() {
     sceneIndex = kWrapSceneIndex;
     SaveToPrefs(sceneIndex);
   }
+}
+
+// Progress stored by a build with more scenes (or edited by hand) may name a scene
+// this build does not have: loading it would fail on every start. Beyond the last
+// scene the order goes on from 6, as after the last scene; below 1 (the launch scene)
+// it starts over from 1.
+void Manager_LevelManager::KeepSceneIndexInBuild() {
+  const int count = engine().scenes().SceneCount();
+  if (count < 2 || (sceneIndex >= 1 && sceneIndex < count)) return;
+  sceneIndex = sceneIndex < 1 ? 1 : std::min(kWrapSceneIndex, count - 1);
+  SaveToPrefs(sceneIndex);
 }
 
 void Manager_LevelManager::SaveLevel(int num) { engine().prefs().SetInt("level", num); }

@@ -27,6 +27,7 @@ class Manager_LevelManager : public engine::Behaviour {
  private:
   void CheckValues();
   void RefreshSceneIndex();
+  void KeepSceneIndexInBuild();
   void SaveLevel(int num);
   int GetLevel();
   void SaveToPrefs(int index);

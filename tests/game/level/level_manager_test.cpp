@@ -31,6 +31,10 @@ TEST(LevelManagerLaunch, ReadsOrWipesProgressAndLoadsTheSceneToPlay) {
       {"marker only", {{"check", 2}}, 1, "Start Level 1 0", {{"check", 2}}},
       {"stored index N wraps to 6", {{"check", 1}, {"level", 12}, {"sceneIndex", 8}}, 6,
        "Start Level 12 0", {{"check", 1}, {"level", 12}, {"sceneIndex", 6}}},
+      {"index beyond the build goes on from 6", {{"check", 1}, {"sceneIndex", 11}}, 6,
+       "Start Level 1 0", {{"check", 1}, {"sceneIndex", 6}}},
+      {"index of the launch scene starts over", {{"check", 1}, {"sceneIndex", 0}}, 1,
+       "Start Level 1 0", {{"check", 1}, {"sceneIndex", 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
