@@ -101,6 +101,52 @@ test('the primary pointer reaches the game in pixels from the bottom left', asyn
   await context.close();
 });
 
+// Phone browsers differ: fullscreen, orientation lock and vibration may each be
+// missing (iPhone Safari) or refuse; the game uses what is there and never fails.
+test('fullscreen, orientation lock and vibration are used only where they exist', async (t) => {
+  const cases = [
+    ['all present', false, { fullscreen: 1, lock: ['portrait'] }],
+    ['all missing', true, { fullscreen: 0, lock: [] }],
+  ];
+  for (const [name, missing, expected] of cases) {
+    await t.test(name, async () => {
+      const { context, page, log } = await h.phone(browser);
+      await context.addInitScript((gone) => {
+        window.calls = { fullscreen: 0, lock: [], vibrate: [] };
+        const el = Element.prototype;
+        if (gone) {
+          delete el.requestFullscreen;
+          Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+          Object.defineProperty(screen, 'orientation', { get: () => undefined });
+          delete Navigator.prototype.vibrate;
+          return;
+        }
+        el.requestFullscreen = function () { calls.fullscreen++; return Promise.resolve(); };
+        Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => true });
+        screen.orientation.lock = (o) => { calls.lock.push(o); return Promise.reject(new Error('no')); };
+        Navigator.prototype.vibrate = (ms) => { calls.vibrate.push(ms); return true; };
+      }, missing);
+      await page.goto(server.url + '?test=1');
+      await h.ready(page);
+      await page.evaluate(() => airportTest.pause(true));
+      const finger = await h.touch(page);
+      await finger.tap(100, 100);
+      await finger.tap(120, 100);
+      // Play until the game has vibrated a few times (luggage picked up).
+      await page.evaluate(() => airportTest.bot('success'));
+      const vibrations = (st) => st.events.filter((e) => e.kind === 'haptics' && e.detail.startsWith('vibrate'))
+        .map((e) => Number(e.detail.split(' ')[1]));
+      const s = await h.stepUntil(page, 60 * 60, (st) => vibrations(st).length >= 3);
+      assert.ok(vibrations(s).length >= 3, 'the game vibrated');
+      const calls = await page.evaluate(() => window.calls);
+      assert.deepEqual({ fullscreen: calls.fullscreen, lock: calls.lock }, expected);
+      assert.deepEqual(calls.vibrate, missing ? [] : vibrations(s));
+      assert.deepEqual(h.errorsIn(log), []);
+      await context.close();
+    });
+  }
+});
+
 test('blocked storage: the game plays from level 1 and says so once', async () => {
   const { context, page, log } = await h.phone(browser);
   await context.addInitScript(() => {

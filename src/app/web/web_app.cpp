@@ -18,7 +18,7 @@ namespace app::web {
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr double kLongestFrame = 0.1;  // after a stall (a hidden tab) time resumes gently
-constexpr size_t kKeptEvents = 400;
+constexpr size_t kKeptEvents = 4000;
 constexpr const char* kPrefsKey = "airport-runner.prefs";
 }  // namespace
 
