@@ -17,7 +17,8 @@ std::string Gate(const std::string& name, const std::string& colour, float z,
                  float depth = 1, float barScale = 1) {
   std::ostringstream s;
   s << R"({"name": ")" << name << R"(", "tag": "FramePass", "position": [0, 0, )" << z << R"(],
-    "components": [{"type": "FramePass"}, {"type": "FramePass_Crossbar"}],
+    "components": [{"type": "FramePass", "triggered": false},
+                   {"type": "FramePass_Crossbar", "opened": false}],
     "children": [
       {"name": "Bar0", "position": [-1, 1, 0], "scale": [)" << barScale << R"(, 1, 1]},
       {"name": "Bar1", "position": [1, 1, 0], "scale": [)" << barScale << R"(, 1, 1]},
@@ -33,7 +34,7 @@ std::string Gate(const std::string& name, const std::string& colour, float z,
 std::string Frame(const std::string& name, const std::string& colour, float x, bool pulse) {
   std::ostringstream s;
   s << R"({"name": ")" << name << R"(", "position": [)" << x << R"(, 0, 0],
-    "components": [{"type": "AirportFrame_V3_Crossbars"},
+    "components": [{"type": "AirportFrame_V3_Crossbars", "opened": false},
                    {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.1, "center": [1, 1, 0]},
                    {"type": "MeshRenderer", "materials": ["White", ")" << colour << R"("]})"
     << (pulse ? R"(, {"type": "AirportFrame_V3_Color"})" : "") << R"(],
@@ -50,7 +51,7 @@ std::string Frame(const std::string& name, const std::string& colour, float x, b
 std::string FrameSet(float z, const std::string& colour0, const std::string& colour1,
                      bool pulse = false) {
   return R"({"name": "Set", "position": [0, 0, )" + std::to_string(z) +
-         R"(], "components": [{"type": "AirportFrames_V3"}], "children": [)" +
+         R"(], "components": [{"type": "AirportFrames_V3", "triggered": false}], "children": [)" +
          Frame("Frame0", colour0, 0, pulse) + ", " + Frame("Frame1", colour1, 4, pulse) + "]}";
 }
 
