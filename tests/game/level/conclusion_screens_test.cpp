@@ -37,8 +37,8 @@ struct ScreensTest : ::testing::Test {
     f.trace().Clear();
   }
   engine::Vec2 Banner(const char* name) {
-    auto* canvas = f.Find("Canvas")->transform();
-    return canvas->Find(name)->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition;
+    auto* banner = f.Find("Canvas")->transform()->Find(name)->gameObject();
+    return banner->GetComponent<engine::RectTransform>()->anchoredPosition;
   }
   // (seconds since `t0`, effect) of every burst played.
   std::vector<std::pair<double, std::string>> Bursts(double t0) {

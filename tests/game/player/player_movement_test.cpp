@@ -91,7 +91,7 @@ TEST_F(RunTest, StandsUntilTheFirstTouchThenRunsAtTwelve) {
   const size_t first = probe->velocity.size();
   run.Step(60);
   ASSERT_GT(probe->velocity.size(), first + 40);
-  for (size_t i = first + 1; i < probe->velocity.size(); ++i) {
+  for (size_t i = first; i < probe->velocity.size(); ++i) {
     EXPECT_EQ(probe->velocity[i].z, 12.0f) << i;
     EXPECT_EQ(probe->velocity[i].x, 0.0f) << i;
   }
