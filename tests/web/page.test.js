@@ -98,6 +98,17 @@ test('the primary pointer reaches the game in pixels from the bottom left', asyn
   assert.deepEqual(await step(), { down: true, held: true, x: 390, y: 844 });
   await page.mouse.up();
   assert.equal((await step()).held, false);
+
+  // And a pen.
+  const cdp = await context.newCDPSession(page);
+  const pen = (type, x, y) => cdp.send('Input.dispatchMouseEvent', {
+    type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1,
+    pointerType: 'pen',
+  });
+  await pen('mousePressed', 10, 10);
+  assert.deepEqual(await step(), { down: true, held: true, x: 20, y: (844 - 10) * 2 });
+  await pen('mouseReleased', 10, 10);
+  assert.equal((await step()).held, false);
   await context.close();
 });
 
