@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshCase{"alternatingEndsOwn", {"Blue", "Red", "Blue", "Red"}, 5, true},
                       RefreshCase{"alternatingEndsOther", {"Red", "Blue", "Red", "Blue"}, 5, false},
                       RefreshCase{"sameFrame", {"Red", "Blue"}, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(GateTest, BarsMoveInAThirdOfASecondFromWhereverTheyAre) {
   HazardLevel f;

@@ -124,7 +124,7 @@ TEST_P(ColourFrameTest, FiresEvenWithNothingOfItsColour) {
 INSTANTIATE_TEST_SUITE_P(Frames, ColourFrameTest,
                          ::testing::Values(ColourFrame{"Flasher", FlasherFrame},
                                            ColourFrame{"Glass", GlassFrame}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LampFrameTest, TakesExactlyOnePieceThoughSeveralEnterInTheSameStep) {
   HazardLevel f;
