@@ -161,6 +161,11 @@ Aabb Bounds(const Shape& s) {
   return {};
 }
 
+float InnerRadius(const Shape& s) {
+  if (s.kind == ShapeKind::Box) return std::min({s.half.x, s.half.y, s.half.z});
+  return s.radius;
+}
+
 float Volume(const Shape& s) {
   float r3 = s.radius * s.radius * s.radius;
   switch (s.kind) {

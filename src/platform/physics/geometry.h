@@ -63,6 +63,15 @@ bool MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, int dir
                  Shape* out);
 
 Aabb Bounds(const Shape& s);
+// The shape moved by `d`.
+inline Shape Translated(Shape s, Vec3 d) {
+  s.center += d;
+  s.p0 += d;
+  s.p1 += d;
+  return s;
+}
+// The distance from the centre to the nearest point of the surface.
+float InnerRadius(const Shape& s);
 float Volume(const Shape& s);
 // Inertia tensor of `s` about its own centre, in world axes, for `mass`.
 Mat3 Inertia(const Shape& s, float mass);

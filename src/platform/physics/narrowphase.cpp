@@ -15,6 +15,10 @@ float SeparationBoxBox(const Shape& a, const Shape& b);
 
 namespace {
 
+// Cosine of the largest angle (about 18 degrees) between a contact normal and a
+// box face's normal for which the face's normal is used instead.
+constexpr float kFaceSnap = 0.95f;
+
 struct Segment {
   Vec3 a, b;
   float r;
@@ -117,6 +121,18 @@ bool CollideRoundBox(const Segment& S, const Shape& box, float margin, Manifold*
     p = a + (b - a) * t;
     nLocal = (p - glm::clamp(p, -box.half, box.half)) / d;
     sep = d - S.r;
+    // Just past the rim of a face, take the face's normal and the distance to its
+    // plane: a capsule running across the seam of two boxes laid end to end must not
+    // see the next box's edge as a bump.
+    int f = 0;
+    for (int i = 1; i < 3; ++i)
+      if (std::fabs(nLocal[i]) > std::fabs(nLocal[f])) f = i;
+    if (std::fabs(nLocal[f]) >= kFaceSnap) {
+      float side = nLocal[f] > 0 ? 1.0f : -1.0f;
+      nLocal = Vec3(0);
+      nLocal[f] = side;
+      sep = std::fabs(p[f]) - box.half[f] - S.r;
+    }
   } else {
     float depth = SegmentBoxPenetration(a, b, box.half, &nLocal);
     sep = -depth - S.r;

@@ -231,7 +231,7 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false);
     w.BuildContacts(dt, layers_, friction, bounciness);
-    w.Integrate(dt);
+    w.Integrate(dt, layers_);
     w.RefreshBodyColliders();
   }
   w.FindPairs(0, true);

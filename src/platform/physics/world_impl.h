@@ -133,7 +133,8 @@ struct PhysicsWorld::Impl {
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers);
   void BuildContacts(float dt, const LayerMatrix& layers, float friction, float bounce);
-  void Integrate(float dt);
+  void Integrate(float dt, const LayerMatrix& layers);
+  float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
 };

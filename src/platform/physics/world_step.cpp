@@ -20,6 +20,13 @@ namespace {
 constexpr float kBaseMargin = 0.02f;  // contact points reported this far apart
 constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apart
 constexpr float kMatchDistance = 0.05f;
+const phys::SolverSettings kSettings;
+
+bool Touching(const phys::Manifold& m) {
+  for (int i = 0; i < m.count; ++i)
+    if (m.points[i].separation <= kSettings.slop) return true;
+  return false;
+}
 
 Mat3 FreezeMask(const Rigidbody& rb) {
   Mat3 m(1.0f);
@@ -173,6 +180,13 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
                    (glm::length(vb.v - va.v) + (glm::length(va.w) + glm::length(vb.w)) * reach) * dt;
     phys::Manifold m;
     if (!phys::Collide(A.shape, B.shape, margin, &m)) continue;
+    if (!Touching(m)) {
+      // Still apart: keep the points only if the pair would overlap by the end of
+      // the step, so that sliding past an edge or a seam is not taken for a hit.
+      float spinReach = (glm::length(va.w) + glm::length(vb.w)) * reach * dt;
+      phys::Shape moved = phys::Translated(B.shape, (vb.v - va.v) * dt);
+      if (phys::Separation(A.shape, moved) >= spinReach - kSettings.slop) continue;
+    }
     phys::ContactConstraint c;
     c.a = sa;
     c.b = sbi;
@@ -207,7 +221,7 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
     constraints.push_back(c);
     nextContacts.push_back(cache);
   }
-  phys::SolveContacts(solverBodies, constraints, dt, phys::SolverSettings{});
+  phys::SolveContacts(solverBodies, constraints, dt, kSettings);
   for (size_t n = 0; n < constraints.size(); ++n)
     for (int k = 0; k < constraints[n].count; ++k) {
       nextContacts[n].normalImpulse[k] = constraints[n].points[k].normalImpulse;
@@ -216,25 +230,63 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
   contacts.swap(nextContacts);
 }
 
-void PhysicsWorld::Impl::Integrate(float dt) {
+// How much of its move a fast body may make before the centre of one of its
+// colliders would cross the surface of a still collider: the centre stops its own
+// inner radius short of the surface, and the contacts of the next step take over.
+// Slow bodies (moving less than half their inner radius) are left to the contacts.
+float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q,
+                                        const LayerMatrix& layers) {
+  float fraction = 1;
+  Quat turn = q * glm::conjugate(b.rotation);
+  for (int k = 0; k < b.colliderCount; ++k) {
+    const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+    if (!p.solid || !p.active || p.collider->isTrigger) continue;
+    Vec3 from = p.shape.center;
+    Vec3 to = b.com + comMove + turn * (from - b.com);
+    float length = glm::length(to - from);
+    float inner = phys::InnerRadius(p.shape);
+    if (length < 0.5f * inner || length < 1e-6f) continue;
+    Vec3 dir = (to - from) / length;
+    int layer = p.collider->gameObject()->Layer();
+    float reach = length;
+    tree.RayQuery(from, dir, &reach, [&](int j, float*) {
+      ColliderProxy& s = proxies[j];
+      if (s.collider->isTrigger || !IsActive(s) ||
+          !layers.Collides(layer, s.collider->gameObject()->Layer()))
+        return;
+      float t;
+      Vec3 n;
+      if (phys::RayShape(s.shape, from, dir, length, &t, &n))
+        fraction = std::min(fraction, std::max(0.0f, t - inner) / length);
+    });
+  }
+  return fraction;
+}
+
+void PhysicsWorld::Impl::Integrate(float dt, const LayerMatrix& layers) {
   for (BodyProxy& b : bodies) {
     if (!b.active || !b.dynamic) continue;
     Rigidbody& rb = *b.rb;
     const phys::SolverBody& sb = solverBodies[b.solver];
-    Vec3 w = Freeze(rb, sb.w);
     Vec3 move = (sb.v + sb.pv) * dt;
     Vec3 spin = Freeze(rb, sb.w + sb.pw) * dt;
     rb.velocity = sb.v;
-    rb.angularVelocity = w;
+    rb.angularVelocity = Freeze(rb, sb.w);
+    Quat q = b.rotation;
     if (spin != Vec3(0)) {
-      Quat q = b.rotation;
       Quat dq(0, spin.x, spin.y, spin.z);
       q = glm::normalize(q + (dq * q) * 0.5f);
-      Vec3 com = b.com + move;
+    }
+    move *= SweepFraction(b, move, q, layers);
+    // A body under another moves on its own: its world pose is written even when
+    // it did not move, so that the parent's move this step does not carry it.
+    bool nested = b.transform->Parent() != nullptr;
+    if (spin != Vec3(0)) {
       Vec3 arm = glm::conjugate(b.rotation) * (b.position - b.com);
       b.transform->SetRotation(q);
-      b.transform->SetPosition(com + q * arm);
-    } else if (move != Vec3(0)) {
+      b.transform->SetPosition(b.com + move + q * arm);
+    } else if (move != Vec3(0) || nested) {
+      if (nested) b.transform->SetRotation(b.rotation);
       b.transform->SetPosition(b.position + move);
     }
   }
