@@ -36,7 +36,7 @@ font=$work/font/interface.ttf
 extra=$(cat "$assets"/*.json "$assets"/*/*.json 2>/dev/null | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
 if [ ! -f "$font" ] || [ "$font_src" -nt "$font" ] || [ "$extra" != "$(cat "$work/font/extra.txt" 2>/dev/null)" ]; then
   pyftsubset "$font_src" --unicodes="U+0020-007E" ${extra:+--text="$extra"} \
-    --no-hinting --output-file="$font"
+    --no-hinting --drop-tables+=FFTM --output-file="$font"
   printf '%s' "$extra" >"$work/font/extra.txt"
 fi
 
