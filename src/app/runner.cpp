@@ -22,15 +22,44 @@ bool ParseNumber(const std::string& text, double lo, double hi, double* out) {
   *out = v;
   return true;
 }
+// "SECONDS:FILE"
+bool ParseTimedFile(const std::string& v, std::vector<std::pair<double, std::string>>* out) {
+  size_t colon = v.find(':');
+  double t = 0;
+  if (colon == std::string::npos || colon + 1 >= v.size() ||
+      !ParseNumber(v.substr(0, colon), 0, 1e7, &t))
+    return false;
+  out->emplace_back(t, v.substr(colon + 1));
+  return true;
+}
 }  // namespace
 
 std::string Usage(const char* program) {
-  return std::string("usage: ") + program +
-         " [--headless | --check-scenes] [--assets DIR] [--seconds S] [--dt SECONDS]\n"
-         "       [--seed N] [--input SCRIPT] [--screenshot-at SECONDS:PNG ...]\n"
-         "       [--bot success|try|fail|random] [--levels N] [--scene INDEX]\n"
-         "       [--trace FILE|-] [--prefs FILE] [--no-save] [--screenshot PNG]\n"
-         "       [--size WxH] [--quiet]\n";
+  return std::string("usage: ") + program + R"( [options]
+  (no option)             play in a window
+  --headless              play without a window, with a fixed frame time
+  --check-scenes          check every scene of the build, one line per problem
+  --assets DIR            the assets folder (default $AR_ASSETS, ./assets, or beside the program)
+  --seconds S             simulated seconds to run headless (default 60)
+  --frames N              frames to run headless instead of seconds
+  --frame-time DT         frame time in seconds (default 1/60; also --dt)
+  --seed N                seed of the game's random numbers and the bot
+  --input FILE            pointer script: JSON list of {"t", "x", "y", "down"}, or text lines
+                          "at <frame> down|move <x> <y>" / "at <frame> up"
+  --bot AIM               the bot plays, aiming at success, try, fail or random
+  --levels N              stop after N finished levels
+  --scene N               start from scene N of the build list (stored as the scene to play)
+  --trace FILE            the trace as JSON lines ("-" for stdout)
+  --analytics FILE        progression events as JSON lines
+  --prefs FILE            preferences file (default: the user's data folder)
+  --no-save               keep preferences in memory only
+  --snapshot-at T:FILE    at time T write every live object as JSON (repeatable)
+  --screenshot-at T:PNG   at time T render the frame offscreen to a PNG (repeatable)
+  --screenshot PNG        render the last frame to a PNG
+  --size WxH              screenshot size in pixels (default 540x960)
+  --quiet                 no summary lines
+  --help                  this list
+)";
 }
 
 bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
@@ -57,13 +86,15 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     else if (a == "--input") o->inputScript = v;
     else if (a == "--trace") o->traceFile = v;
     else if (a == "--screenshot") o->screenshot = v;
-    else if (a == "--screenshot-at" && v.find(':') != std::string::npos &&
-             ParseNumber(v.substr(0, v.find(':')), 0, 1e7, &n) && v.size() > v.find(':') + 1)
-      o->screenshotsAt.emplace_back(n, v.substr(v.find(':') + 1));
+    else if (a == "--screenshot-at" && ParseTimedFile(v, &o->screenshotsAt)) {
+    } else if (a == "--snapshot-at" && ParseTimedFile(v, &o->snapshotsAt)) {
+    } else if (a == "--analytics") o->analyticsFile = v;
+    else if (a == "--frames" && ParseNumber(v, 0, 1e9, &n)) o->frames = static_cast<long long>(n);
     else if (a == "--seconds" && ParseNumber(v, 0, 1e7, &n)) o->seconds = n;
-    else if (a == "--dt" && ParseNumber(v, 1e-4, 1, &n)) o->frameTime = static_cast<float>(n);
+    else if ((a == "--frame-time" || a == "--dt") && ParseNumber(v, 1e-4, 1, &n))
+      o->frameTime = static_cast<float>(n);
     else if (a == "--seed" && ParseNumber(v, 0, 1e15, &n)) o->seed = static_cast<uint64_t>(n);
-    else if (a == "--scene" && ParseNumber(v, 1, 1000, &n)) o->startScene = static_cast<int>(n);
+    else if (a == "--scene" && ParseNumber(v, 0, 1000, &n)) o->startScene = static_cast<int>(n);
     else if (a == "--levels" && ParseNumber(v, 0, 1e6, &n)) o->levels = static_cast<int>(n);
     else if (a == "--bot" && (v == "success" || v == "try" || v == "fail" || v == "random"))
       o->bot = v;
@@ -131,57 +162,86 @@ int RunDesktop(const RunOptions&) {
 }
 #endif
 
+namespace {
+std::string ReadFile(const std::string& path, const char* what) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error(std::string("cannot read ") + what + " " + path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteSnapshot(engine::Engine& e, const std::string& path) {
+  std::ofstream out(path);
+  engine::Json j = engine::SnapshotWorld(e.world());
+  j["frame"] = e.FrameCount();
+  j["t"] = e.Time();
+  out << j.dump(1) << '\n';
+  if (!out) throw std::runtime_error("cannot write snapshot " + path);
+}
+
+// Opens `path` for JSON lines ("-": stdout) and returns the line writer.
+std::function<void(const std::string&)> LineWriter(const std::string& path,
+                                                   std::shared_ptr<std::ofstream>* keep) {
+  if (path == "-") return [](const std::string& line) { std::cout << line << '\n'; };
+  *keep = std::make_shared<std::ofstream>(path);
+  if (!**keep) throw std::runtime_error("cannot write " + path);
+  auto out = *keep;
+  return [out](const std::string& line) { *out << line << '\n'; };
+}
+}  // namespace
+
 int RunHeadless(const RunOptions& options) {
-  std::ofstream traceOut;
+  std::shared_ptr<std::ofstream> traceOut, analyticsOut;
   try {
     auto e = MakeGameEngine(options);
     if (!options.traceFile.empty()) {
-      if (options.traceFile != "-") {
-        traceOut.open(options.traceFile);
-        if (!traceOut) throw std::runtime_error("cannot write " + options.traceFile);
-      }
-      std::ostream* out = options.traceFile == "-" ? &std::cout : &traceOut;
-      e->trace().sink = [out](const engine::TraceEvent& ev) {
-        *out << engine::Trace::ToJson(ev) << '\n';
-      };
+      auto write = LineWriter(options.traceFile, &traceOut);
+      e->trace().sink = [write](const engine::TraceEvent& ev) { write(engine::Trace::ToJson(ev)); };
     }
+    if (!options.analyticsFile.empty()) e->analytics().sink = LineWriter(options.analyticsFile, &analyticsOut);
     e->trace().keepEvents = false;
-    if (!options.inputScript.empty()) {
-      std::ifstream f(options.inputScript);
-      if (!f) throw std::runtime_error("cannot read input script " + options.inputScript);
-      std::stringstream ss;
-      ss << f.rdbuf();
-      e->input().SetSource(engine::ScriptedInput::Parse(ss.str(), options.inputScript));
+    if (!options.inputScript.empty())
+      e->input().SetSource(engine::ScriptedInput::Parse(ReadFile(options.inputScript, "input script"),
+                                                        options.inputScript, options.frameTime));
+    if (options.startScene >= 0) {
+      int count = e->scenes().SceneCount();
+      if (options.startScene >= count)
+        throw std::runtime_error("--scene " + std::to_string(options.startScene) + ": the build has " +
+                                 std::to_string(count) + " scenes");
+      // The launch scene keeps the manager and the curtain, so it still opens the
+      // game; the manager then plays the stored scene, which is this one.
+      if (options.startScene > 0) {
+        e->prefs().SetInt("check", 1);
+        e->prefs().SetInt("sceneIndex", options.startScene);
+      }
     }
     std::unique_ptr<Bot> bot;
     if (!options.bot.empty()) bot = std::make_unique<Bot>(*e, options.bot, options.seed);
-    if (options.startScene > 0) {
-      e->Step(options.frameTime);  // the launch scene sets up the manager and curtain
-      if (options.startScene >= e->scenes().SceneCount())
-        throw std::runtime_error("--scene " + std::to_string(options.startScene) +
-                                 ": the build has " +
-                                 std::to_string(e->scenes().SceneCount()) + " scenes");
-      e->scenes().LoadScene(options.startScene);
-    }
-    auto frames = static_cast<uint64_t>(options.seconds / options.frameTime + 0.5);
-    auto shots = options.screenshotsAt;
+    auto frames = options.frames >= 0
+                      ? static_cast<uint64_t>(options.frames)
+                      : static_cast<uint64_t>(options.seconds / options.frameTime + 0.5);
+    auto shots = options.screenshotsAt, snaps = options.snapshotsAt;
     std::sort(shots.begin(), shots.end());
-    size_t nextShot = 0;
+    std::sort(snaps.begin(), snaps.end());
+    size_t nextShot = 0, nextSnap = 0;
     for (uint64_t f = 0; f < frames; ++f) {
       if (bot) bot->BeforeFrame();
       e->Step(options.frameTime);
       while (nextShot < shots.size() && e->Time() + 1e-6 >= shots[nextShot].first)
         Screenshot(*e, options, shots[nextShot++].second);
+      while (nextSnap < snaps.size() && e->Time() + 1e-6 >= snaps[nextSnap].first)
+        WriteSnapshot(*e, snaps[nextSnap++].second);
       if (bot && options.levels > 0 && bot->FinishedLevels() >= options.levels) break;
     }
     if (bot && !options.quiet) bot->PrintSummary();
     if (!options.screenshot.empty()) Screenshot(*e, options, options.screenshot);
     return 0;
   } catch (const engine::SceneError& err) {
-    std::fprintf(stderr, "airport_headless: scene data: %s\n", err.what());
+    std::fprintf(stderr, "airport-runner: scene data: %s\n", err.what());
     return 1;
   } catch (const std::exception& err) {
-    std::fprintf(stderr, "airport_headless: %s\n", err.what());
+    std::fprintf(stderr, "airport-runner: %s\n", err.what());
     return 1;
   }
 }

@@ -21,12 +21,14 @@ struct RunOptions {
   std::shared_ptr<engine::PrefsStore> prefsStore;  // when set, used instead of the file
   std::string inputScript;           // a pointer script to replay
   std::string traceFile;             // JSON lines of the trace ("-" for stdout)
+  std::string analyticsFile;         // progression events as JSON lines
   std::string screenshot;            // PNG written at the end of the run
   int width = 540, height = 960;     // screenshot size
   double seconds = 60;               // simulated time to run
+  long long frames = -1;             // frames to run instead (when >= 0)
   float frameTime = 1.0f / 60.0f;
   uint64_t seed = 1;
-  int startScene = -1;               // jump straight to a level scene
+  int startScene = -1;               // start from this scene of the build list
   std::string bot;                   // "", "success", "try", "fail", "random"
   int levels = 0;                    // stop after this many finished levels (0: no limit)
   bool quiet = false;
@@ -34,6 +36,8 @@ struct RunOptions {
   bool checkScenes = false;          // validate every scene of the build and exit
   // Offscreen pictures at given simulated times (--screenshot-at SECONDS:FILE).
   std::vector<std::pair<double, std::string>> screenshotsAt;
+  // Snapshots of every live object at given times (--snapshot-at SECONDS:FILE).
+  std::vector<std::pair<double, std::string>> snapshotsAt;
 };
 
 // Parses the command line. Returns false with one line in `error` on bad input.

@@ -71,11 +71,27 @@ void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx);
 void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx);
 void ReadField(const Json& j, std::vector<Color>& out, LoadContext& ctx);
 
+// Field values as JSON again, for snapshots of a running game.
+Json WriteField(int v);
+Json WriteField(float v);
+Json WriteField(bool v);
+Json WriteField(const std::string& v);
+Json WriteField(Vec2 v);
+Json WriteField(Vec3 v);
+Json WriteField(const Color& v);
+Json WriteField(const GameObject* v);
+Json WriteField(const Transform* v);
+Json WriteField(const std::vector<Transform*>& v);
+Json WriteField(const std::vector<Material>& v);
+Json WriteField(const std::vector<MeshPart>& v);
+Json WriteField(const std::vector<Color>& v);
+
 // A class that scene files can name, with its public fields.
 struct ComponentType {
   std::string name;
   std::function<std::unique_ptr<Component>()> make;
   std::map<std::string, std::function<void(Component&, const Json&, LoadContext&)>> fields;
+  std::map<std::string, std::function<Json(const Component&)>> writers;
 };
 
 template <class T>
@@ -87,6 +103,9 @@ class ComponentTypeBuilder {
     static_assert(std::is_base_of_v<C, T>);
     type_->fields[name] = [member](Component& c, const Json& j, LoadContext& ctx) {
       ReadField(j, static_cast<T&>(c).*member, ctx);
+    };
+    type_->writers[name] = [member](const Component& c) {
+      return WriteField(static_cast<const T&>(c).*member);
     };
     return *this;
   }
@@ -114,6 +133,7 @@ class ComponentRegistry {
     t.name = T::kClassName;
     t.make = [] { return std::make_unique<T>(); };
     t.fields.clear();
+    t.writers.clear();
     return ComponentTypeBuilder<T>(&t);
   }
   const ComponentType* Find(const std::string& name) const;
@@ -121,6 +141,11 @@ class ComponentRegistry {
  private:
   std::map<std::string, ComponentType> types_;
 };
+
+// Every live scene object as JSON: path, name, tag, layer, shown, world position
+// and Euler angles, local scale, each component's class and public fields, and a
+// body's velocity and angular velocity.
+Json SnapshotWorld(World& world);
 
 // Registers the engine's own components (colliders, bodies, renderers, UI, ...).
 void RegisterEngineComponents();

@@ -178,3 +178,36 @@ void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+Json WriteField(int v) { return v; }
+Json WriteField(float v) { return v; }
+Json WriteField(bool v) { return v; }
+Json WriteField(const std::string& v) { return v; }
+Json WriteField(Vec2 v) { return Json::array({v.x, v.y}); }
+Json WriteField(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json WriteField(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+Json WriteField(const GameObject* v) {
+  if (!v) return nullptr;
+  return v->IsTemplate() ? Json{{"template", v->Name()}} : Json{{"path", ObjectPath(v)}};
+}
+Json WriteField(const Transform* v) { return WriteField(v ? v->gameObject() : nullptr); }
+Json WriteField(const std::vector<Transform*>& v) {
+  Json out = Json::array();
+  for (auto* t : v) out.push_back(WriteField(t));
+  return out;
+}
+Json WriteField(const std::vector<Material>& v) {
+  Json out = Json::array();
+  for (auto& m : v) out.push_back({{"name", m.name}, {"color", WriteField(m.color)}});
+  return out;
+}
+Json WriteField(const std::vector<MeshPart>& v) { return static_cast<int>(v.size()); }
+Json WriteField(const std::vector<Color>& v) {
+  Json out = Json::array();
+  for (auto& c : v) out.push_back(WriteField(c));
+  return out;
+}
+
+}  // namespace engine

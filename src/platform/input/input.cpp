@@ -1,7 +1,10 @@
 // Pointer sampling and the input-script reader.
 #include "platform/input/input.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -26,9 +29,50 @@ void Input::Sample(uint64_t frame) {
   position_ = s.position;
 }
 
+namespace {
+// The JSON form: a list of {"t", "x", "y", "down"} pointer states.
+void ParseJsonScript(const std::string& text, const std::string& name, float frameTime,
+                     std::vector<std::pair<uint64_t, PointerState>>* out) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(name + ": invalid JSON: " + e.what());
+  }
+  if (!j.is_array()) throw std::runtime_error(name + ": expected a list of pointer states");
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& e = j[i];
+    auto fail = [&](const char* why) {
+      throw std::runtime_error(name + ": entry " + std::to_string(i) + ": " + why);
+    };
+    if (!e.is_object()) fail("expected {\"t\", \"x\", \"y\", \"down\"}");
+    for (const char* k : {"t", "x", "y"})
+      if (!e.contains(k) || !e[k].is_number()) fail("needs numbers t, x and y");
+    if (!e.contains("down") || !e["down"].is_boolean()) fail("needs a boolean down");
+    double t = e["t"].get<double>();
+    if (!(t >= 0 && t < 1e7)) fail("t must be a time in seconds from 0");
+    // Frame f (from 0) ends at (f + 1) * frameTime; the state holds from the first
+    // frame whose time reaches t.
+    double f = std::ceil(t / frameTime - 1 - 1e-6);
+    out->push_back({static_cast<uint64_t>(std::max(0.0, f)),
+                    {e["down"].get<bool>(), {e["x"].get<float>(), e["y"].get<float>()}}});
+  }
+}
+}  // namespace
+
 std::shared_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& text,
-                                                    const std::string& name) {
+                                                    const std::string& name, float frameTime) {
   auto script = std::make_shared<ScriptedInput>();
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && text[first] == '[') {
+    std::vector<std::pair<uint64_t, PointerState>> states;
+    ParseJsonScript(text, name, frameTime, &states);
+    std::stable_sort(states.begin(), states.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [frame, st] : states)
+      script->commands_.push_back({frame, st.held ? 0 : 2, st.position});
+    return script;
+  }
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -49,7 +93,7 @@ std::shared_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& text,
       c.kind = verb == "down" ? 0 : 1;
       if (!(words >> c.position.x >> c.position.y)) fail("expected two coordinates");
     } else if (verb == "up") {
-      c.kind = 2;
+      c.kind = 3;
     } else {
       fail("unknown command '" + verb + "'");
     }
@@ -67,7 +111,8 @@ PointerState ScriptedInput::Sample(uint64_t frame) {
     const Command& c = commands_[next_++];
     if (c.kind == 0) state_ = {true, c.position};
     if (c.kind == 1) state_.position = c.position;
-    if (c.kind == 2) state_.held = false;
+    if (c.kind == 2) state_ = {false, c.position};
+    if (c.kind == 3) state_.held = false;
   }
   return state_;
 }

@@ -2,7 +2,11 @@
 // position in pixels (origin bottom left, z always 0). The frame loop samples a
 // source once per frame: the window, the browser, or an input script.
 //
-// Input script (headless runs and tests), one command per line, '#' comments:
+// Input script (headless runs and tests), either a JSON list of pointer states by
+// time, each holding from its time on (the first frame whose time reaches it):
+//   [{"t": 1.0, "x": 540, "y": 400, "down": true}, {"t": 1.5, "x": 600, "y": 400, "down": true},
+//    {"t": 2.0, "x": 600, "y": 400, "down": false}]
+// or text, one command per line, '#' comments:
 //   at <frame> down <x> <y>     press at frame <frame> (0 = the first frame)
 //   at <frame> move <x> <y>     move while held or not
 //   at <frame> up               release
@@ -56,15 +60,18 @@ class Input {
 // Replays an input script. Parse errors name the line.
 class ScriptedInput : public InputSource {
  public:
-  // Throws std::runtime_error("<name>:<line>: ...") on a bad line.
+  // Throws std::runtime_error("<name>:<line>: ...") on a bad line, or
+  // "<name>: entry <i>: ..." on a bad JSON entry. `frameTime` places JSON times on
+  // frames.
   static std::shared_ptr<ScriptedInput> Parse(const std::string& text,
-                                              const std::string& name);
+                                              const std::string& name,
+                                              float frameTime = 1.0f / 60.0f);
   PointerState Sample(uint64_t frame) override;
 
  private:
   struct Command {
     uint64_t frame;
-    int kind;  // 0 down, 1 move, 2 up
+    int kind;  // 0 down (or held, at a position), 1 move, 2 up at a position, 3 up
     Vec2 position;
   };
   std::vector<Command> commands_;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -20,9 +21,65 @@ std::vector<TraceEvent> Trace::Of(const std::string& kind) const {
   return out;
 }
 
+namespace {
+// Splits "a b c" at its first and last space: ("a", "b", "c").
+void SplitEnds(const std::string& s, std::string* first, std::string* middle, std::string* last) {
+  size_t a = s.find(' '), b = s.rfind(' ');
+  if (a == std::string::npos || a == b) {
+    *first = s;
+    return;
+  }
+  *first = s.substr(0, a);
+  *middle = s.substr(a + 1, b - a - 1);
+  *last = s.substr(b + 1);
+}
+int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
+}  // namespace
+
+// The line format is an interface that tools read: the internal kinds and detail
+// texts become named fields here, and only here.
 std::string Trace::ToJson(const TraceEvent& e) {
-  nlohmann::json j = {{"frame", e.frame}, {"time", e.time}, {"kind", e.kind},
-                      {"object", e.object}, {"detail", e.detail}};
+  nlohmann::json j = {{"frame", e.frame}, {"t", e.time}, {"kind", e.kind}};
+  if (!e.object.empty()) j["object"] = e.object;
+  const std::string& d = e.detail;
+  if (e.kind == "haptics") {
+    if (d.rfind("vibrate ", 0) == 0)
+      j["ms"] = ToInt(d.substr(8));
+    else
+      j["op"] = d;
+  } else if (e.kind == "analytics") {
+    std::string status, text, score;
+    SplitEnds(d, &status, &text, &score);
+    j["status"] = status;
+    j["text"] = text;
+    j["score"] = ToInt(score);
+  } else if (e.kind == "animation") {
+    j["kind"] = "trigger";
+    j["trigger"] = d;
+  } else if (e.kind == "particles") {
+    j["kind"] = "particle";
+    j["op"] = d;
+  } else if (e.kind == "scene") {
+    std::string op, path, index;
+    size_t sp = d.find(' ');
+    op = d.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : d.substr(sp + 1);
+    size_t sp2 = rest.find(' ');
+    index = rest.substr(0, sp2);
+    j["kind"] = op == "load" ? "scene_load" : "scene_request";
+    j["index"] = ToInt(index);
+    if (sp2 != std::string::npos) j["path"] = rest.substr(sp2 + 1);
+  } else if (e.kind == "prefs") {
+    if (d == "delete all") {
+      j["op"] = "delete_all";
+    } else if (d.rfind("set ", 0) == 0) {
+      size_t eq = d.find('=');
+      j["key"] = d.substr(4, eq - 4);
+      j["value"] = ToInt(d.substr(eq + 1));
+    }
+  } else if (!d.empty()) {
+    j["detail"] = d;
+  }
   return j.dump();
 }
 
