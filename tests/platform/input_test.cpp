@@ -31,3 +31,22 @@ TEST(Input, BadScriptLinesAreNamed) {
     }
   }
 }
+
+TEST(Input, JsonScriptsPlaceTimesOnFrames) {
+  // At 1/60 s a frame, t = 0.05 is reached by frame 2 (its end is at 3/60).
+  auto script = ScriptedInput::Parse(
+      R"([{"t": 0.05, "x": 10, "y": 20, "down": true}, {"t": 0.1, "x": 30, "y": 20, "down": false}])",
+      "s.json");
+  Input in;
+  in.SetSource(script);
+  std::vector<bool> held;
+  for (uint64_t f = 0; f < 7; ++f) {
+    in.Sample(f);
+    held.push_back(in.PrimaryHeld());
+  }
+  EXPECT_EQ(held, (std::vector<bool>{false, false, true, true, true, false, false}));
+  EXPECT_FLOAT_EQ(in.PointerPosition().x, 30);
+  for (const char* bad : {"[1]", "[{\"t\": 1, \"x\": 1, \"y\": 1}]", "[{\"t\": -1, \"x\": 1, \"y\": 1, \"down\": true}]", "[{"}) {
+    EXPECT_THROW(ScriptedInput::Parse(bad, "bad.json"), std::runtime_error) << bad;
+  }
+}
