@@ -49,6 +49,20 @@ TEST(Prefs, TornOrDamagedFilesAreRejected) {
   EXPECT_FALSE(Preferences(std::make_shared<FilePrefsStore>(path)).HasKey("check"));
 }
 
+TEST(Prefs, ADamagedFileFallsBackToThePreviousGoodCopy) {
+  auto path = TempFile("b.txt");
+  std::filesystem::remove(path);
+  {
+    Preferences p(std::make_shared<FilePrefsStore>(path));
+    p.SetInt("level", 3);
+    p.SetInt("level", 4);  // the copy now holds level 3
+  }
+  std::ofstream(path, std::ios::trunc) << "level=4\nche";  // torn
+  EXPECT_EQ(Preferences(std::make_shared<FilePrefsStore>(path)).GetInt("level", 1), 3);
+  std::filesystem::remove(path);  // lost between the two renames
+  EXPECT_EQ(Preferences(std::make_shared<FilePrefsStore>(path)).GetInt("level", 1), 3);
+}
+
 TEST(Prefs, KeysThatWouldBreakTheFileAreRefused) {
   Preferences p;
   p.SetInt("a=b", 1);

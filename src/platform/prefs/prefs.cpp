@@ -88,17 +88,32 @@ bool FilePrefsStore::Parse(const std::string& text, std::map<std::string, int>* 
   return true;
 }
 
-std::map<std::string, int> FilePrefsStore::Load() {
-  std::ifstream f(path_, std::ios::binary);
-  if (!f) return {};
+namespace {
+// Reads and parses one file; false when it is missing or damaged.
+bool ReadPrefsFile(const std::filesystem::path& path, std::map<std::string, int>* out,
+                   bool* exists) {
+  std::ifstream f(path, std::ios::binary);
+  *exists = static_cast<bool>(f);
+  if (!f) return false;
   std::stringstream ss;
   ss << f.rdbuf();
+  return FilePrefsStore::Parse(ss.str(), out);
+}
+}  // namespace
+
+std::map<std::string, int> FilePrefsStore::Load() {
   std::map<std::string, int> values;
-  if (!Parse(ss.str(), &values)) {
-    LogError("prefs", "preferences file " + path_.string() + " is damaged; starting afresh");
-    return {};
+  bool exists = false, backupExists = false;
+  if (ReadPrefsFile(path_, &values, &exists)) return values;
+  std::filesystem::path backup = path_;
+  backup += ".bak";
+  if (ReadPrefsFile(backup, &values, &backupExists)) {
+    if (exists) LogError("prefs", path_.string() + " is damaged; using the previous good copy");
+    return values;
   }
-  return values;
+  if (exists || backupExists)
+    LogError("prefs", "preferences in " + path_.string() + " are damaged; starting afresh");
+  return {};
 }
 
 bool FilePrefsStore::Save(const std::map<std::string, int>& values) {
@@ -124,6 +139,12 @@ bool FilePrefsStore::Save(const std::map<std::string, int>& values) {
     return false;
   }
   if (::close(fd) != 0) return false;
+  // The current file becomes the previous good copy, then the new one takes its
+  // place; at every moment one of them is complete.
+  std::filesystem::path backup = path_;
+  backup += ".bak";
+  ::unlink(backup.c_str());
+  (void)::link(path_.c_str(), backup.c_str());  // best effort: not every file system links
   if (std::rename(tmp.c_str(), path_.c_str()) != 0) return false;
   // Make the rename itself durable.
   std::string dir = path_.has_parent_path() ? path_.parent_path().string() : ".";

@@ -1,6 +1,7 @@
 // Persistent integer preferences: read with a default, test a key, write, delete all.
 // Every write goes through to storage at once, atomically (write a temporary file,
-// flush it, rename it over the old one), so a crash never loses or corrupts progress.
+// flush it, keep the current file as "<file>.bak", rename the new one over it), so
+// a crash never loses or corrupts progress; a damaged file falls back to the copy.
 //
 // File format: one "key=value" line per entry, sorted by key, ending with a line
 // "#end" so that a torn file is recognised.
