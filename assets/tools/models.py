@@ -1,0 +1,521 @@
+"""Prefabs of the game's pieces: luggage, the traveller, the dog, the camera, the user
+interface, the finish and the hazards. Models are made of primitives; every model
+faces +z with its origin on the ground, so a piece or a character stands where it is
+placed. Colours come from materials.json (a material's name is the colour name the game
+compares)."""
+
+from jsonout import (box, cap, cyl, inst, mirror, obj, plane, r, rbox, renderer, sph, ui,
+                     materials)
+
+COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange"]
+
+# Collider sizes of the three luggage sizes (x across the track, y the step height, z
+# the step depth of the ladder at the finish).
+SIZES = {"Small": (0.8, 0.35, 0.55), "Medium": (0.95, 0.45, 0.65), "Large": (1.1, 0.55, 0.75)}
+
+
+def luggage_parts(size):
+    w, h, d = SIZES[size]
+    if size == "Large":  # a hard-shell case with a seam, ribs, a handle and wheels
+        parts = [rbox((w, h - 0.02, d), (0, h / 2, 0), roundness=0.08),
+                 box((w + 0.02, 0.06, d + 0.02), (0, h / 2, 0), 1),
+                 box((0.07, 0.015, d - 0.13), (-0.22, h - 0.015, 0), 1),
+                 box((0.07, 0.015, d - 0.13), (0.22, h - 0.015, 0), 1),
+                 rbox((0.34, 0.07, 0.05), (0, h * 0.55, -d / 2 - 0.02), 2, roundness=0.02)]
+        parts += [sph(0.1, (x, 0.04, z), 2) for x in (-0.45, 0.45) for z in (-0.28, 0.28)]
+        return parts
+    if size == "Medium":  # a soft duffel bag with two straps and a pocket
+        return [cap((h, w, d - 0.01), (0, h / 2, 0), rot=(0, 0, 90)),
+                box((0.07, h + 0.02, d + 0.01), (-0.24, h / 2, 0), 1),
+                box((0.07, h + 0.02, d + 0.01), (0.24, h / 2, 0), 1),
+                box((0.6, 0.02, 0.05), (0, h, 0), 1),
+                rbox((0.44, 0.22, 0.05), (0, h * 0.45, -d / 2), 1, roundness=0.03)]
+    return [rbox((w, h - 0.01, d), (0, h / 2, 0), roundness=0.06),  # a cabin case
+            box((w + 0.01, 0.045, d + 0.01), (0, h * 0.74, 0), 1),
+            rbox((0.26, 0.06, 0.05), (0, h * 0.55, -d / 2 - 0.02), 2, roundness=0.02),
+            box((0.07, 0.06, 0.03), (-0.18, h * 0.74, -d / 2 - 0.01), 2),
+            box((0.07, 0.06, 0.03), (0.18, h * 0.74, -d / 2 - 0.01), 2)]
+
+
+def luggage(size):
+    w, h, d = SIZES[size]
+    return obj("Luggage", [
+        {"type": "BoxCollider", "size": r([w, h, d]), "center": r([0, h / 2, 0])},
+        renderer(["Red", "DarkGrey", "Black"], luggage_parts(size)),
+        {"type": "Luggage"},
+    ], tag="Luggage_" + size, layer="Luggage_Ownerless",
+        comment="The pivot is the bottom face, so a piece placed at the stack's height "
+                "rests on the piece below. Material 0 names the colour.")
+
+
+def luggage_variant(size, colour):
+    return inst("prefabs/luggage_%s.json" % size.lower(),
+                sets={"MeshRenderer": {"materials": [colour, "DarkGrey", "Black"]}})
+
+
+def traveller_parts():
+    # Materials: 0 skin, 1 shirt, 2 trousers, 3 shoes, 4 cap, 5 black, 6 hair, 7 backpack.
+    hip, shoulder = (0.12, 0.66, 0), (0.32, 1.14, 0)
+    left = [cap((0.2, 0.66, 0.2), (-0.12, 0.34, 0), 2, bone="legL", pivot=(-hip[0], hip[1], 0)),
+            rbox((0.2, 0.12, 0.32), (-0.12, 0.06, 0.05), 3, bone="legL",
+                 pivot=(-hip[0], hip[1], 0), roundness=0.05),
+            cap((0.15, 0.5, 0.15), (-0.32, 0.9, 0), 1, bone="armL",
+                pivot=(-shoulder[0], shoulder[1], 0)),
+            sph(0.14, (-0.32, 0.62, 0), 0, bone="armL", pivot=(-shoulder[0], shoulder[1], 0)),
+            sph(0.06, (-0.075, 1.37, 0.175), 5, bone="head", pivot=(0, 1.2, 0))]
+    body = [rbox((0.5, 0.56, 0.32), (0, 0.93, 0), 1, bone="body", pivot=(0, 0.66, 0),
+                 roundness=0.1),
+            rbox((0.48, 0.16, 0.3), (0, 0.68, 0), 2, bone="body", pivot=(0, 0.66, 0),
+                 roundness=0.05),
+            rbox((0.36, 0.4, 0.16), (0, 0.95, -0.22), 7, bone="body", pivot=(0, 0.66, 0),
+                 roundness=0.06),
+            cyl((0.15, 0.1, 0.15), (0, 1.2, 0), 0, bone="body", pivot=(0, 0.66, 0)),
+            sph(0.38, (0, 1.34, 0.01), 0, bone="head", pivot=(0, 1.2, 0)),
+            sph((0.36, 0.2, 0.3), (0, 1.37, -0.08), 6, bone="head", pivot=(0, 1.2, 0)),
+            sph((0.4, 0.2, 0.4), (0, 1.45, -0.01), 4, bone="head", pivot=(0, 1.2, 0)),
+            rbox((0.3, 0.04, 0.16), (0, 1.44, 0.2), 4, bone="head", pivot=(0, 1.2, 0),
+                 roundness=0.02),
+            sph(0.07, (0, 1.32, 0.19), 0, bone="head", pivot=(0, 1.2, 0))]
+    return body + left + mirror(left)
+
+
+def player():
+    return obj("Player", [
+        {"type": "Rigidbody", "mass": 1, "freezeRotationX": True, "freezeRotationY": True,
+         "freezeRotationZ": True},
+        {"type": "CapsuleCollider", "center": [0, 0.75, 0], "radius": 0.35, "height": 1.5},
+        {"type": "Animator", "graph": "character"},
+        renderer(["Skin", "Shirt", "Trousers", "Shoe", "Cap", "Black", "Hair", "Accent"],
+                 traveller_parts()),
+        {"type": "Player_MovementController"},
+        {"type": "Player_Rotation"},
+        {"type": "Player_States"},
+        {"type": "Player_Finish"},
+        {"type": "Player_Enemies", "dogPf": {"prefab": "prefabs/dog.json"}},
+        {"type": "Player_LuggageRadar"},
+    ], [obj("Stack", [{"type": "Stack"}],
+            comment="The carried pile; the bottom piece sits 1.582 above the feet.")],
+        tag="Player", layer="Player",
+        comment="The traveller: feet at the origin, facing +z, about 1.55 tall.")
+
+
+def dog_parts():
+    # Materials: 0 fur, 1 light fur, 2 black, 3 collar, 4 ears.
+    leg = lambda x, z, bone: [  # noqa: E731
+        cap((0.13, 0.5, 0.13), (x, 0.25, z), 0, bone=bone, pivot=(x, 0.5, z)),
+        sph((0.15, 0.1, 0.17), (x, 0.04, z + 0.02), 1, bone=bone, pivot=(x, 0.5, z))]
+    head = dict(bone="head", pivot=(0, 0.7, 0.45))
+    parts = [cap((0.42, 1.0, 0.42), (0, 0.56, 0), 0, rot=(90, 0, 0), bone="body",
+                 pivot=(0, 0.56, 0)),
+             cap((0.34, 0.8, 0.3), (0, 0.48, 0.02), 1, rot=(90, 0, 0), bone="body",
+                 pivot=(0, 0.56, 0)),
+             cyl((0.38, 0.07, 0.38), (0, 0.7, 0.4), 3, rot=(60, 0, 0), bone="body",
+                 pivot=(0, 0.56, 0)),
+             sph(0.38, (0, 0.84, 0.58), 0, **head),
+             rbox((0.2, 0.16, 0.26), (0, 0.77, 0.8), 1, roundness=0.06, **head),
+             sph(0.09, (0, 0.81, 0.94), 2, **head),
+             sph(0.065, (-0.09, 0.9, 0.74), 2, **head),
+             sph(0.065, (0.09, 0.9, 0.74), 2, **head),
+             rbox((0.1, 0.22, 0.13), (-0.15, 1.0, 0.52), 4, rot=(0, 0, 22), roundness=0.04,
+                  **head),
+             rbox((0.1, 0.22, 0.13), (0.15, 1.0, 0.52), 4, rot=(0, 0, -22), roundness=0.04,
+                  **head),
+             cap((0.09, 0.45, 0.09), (0, 0.78, -0.64), 0, rot=(-55, 0, 0), bone="tail",
+                 pivot=(0, 0.62, -0.48))]
+    parts += leg(-0.13, 0.32, "legFL") + leg(0.13, 0.32, "legFR")
+    parts += leg(-0.13, -0.32, "legBL") + leg(0.13, -0.32, "legBR")
+    return parts
+
+
+def dog():
+    return obj("Dog", [
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        {"type": "BoxCollider", "size": [0.5, 0.9, 1.3], "center": [0, 0.45, 0]},
+        {"type": "Animator", "graph": "dog"},
+        renderer(["Fur", "FurLight", "Black", "Collar", "Hair"], dog_parts()),
+        {"type": "Dog"},
+    ], layer="Dog", comment="The dog template: made 9 units behind the traveller, facing +z.")
+
+
+def particles(speed, spread, lifetime, size, count, gravity=6):
+    return {"type": "ParticleSystem", "burstCount": count, "speed": speed, "spread": spread,
+            "lifetime": lifetime, "gravity": gravity, "size": size,
+            "colors": [[1, 0.25, 0.35, 1], [1, 0.84, 0.15, 1], [0.25, 0.6, 1, 1],
+                       [0.35, 0.9, 0.45, 1], [0.75, 0.45, 1, 1], [1, 1, 1, 1]]}
+
+
+def main_camera():
+    bursts = [(-1.7, -2.3, 5.0, -12), (1.7, -2.3, 5.0, 12), (-0.7, -2.5, 5.5, -5),
+              (0.7, -2.5, 5.5, 5), (-2.6, -1.9, 4.6, -18), (2.6, -1.9, 4.6, 18)]
+    confetti = [obj("Confetti%d" % i, [particles(7.5, 22, 2.6, 0.07, 55, 5)],
+                    position=(x, y, z), rotation=(0, 0, -tilt))
+                for i, (x, y, z, tilt) in enumerate(bursts)]
+    return obj("Main Camera", [
+        {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 700,
+         "background": [0.63, 0.83, 0.98, 1]},
+        {"type": "MainCamera", "posY0": 6.2, "posY1": 8.8, "posY2": 11.5},
+        {"type": "Confetti", "confettiQuantity": len(confetti)},
+    ], confetti, position=(0, 6.2, -12), rotation=(19, 0, 0), tag="MainCamera",
+        comment="Follows 12 behind the traveller; its children are the win confetti.")
+
+
+NAVY = (0.12, 0.19, 0.36, 1)
+SKIN = (0.98, 0.8, 0.66, 1)
+
+
+def slider():
+    plane_icon = ui("Goal", (1, 0.5), (54, 0), (86, 86), (1, 1, 1, 0.95), "circle", children=[
+        ui("Body", pos=(0, 0), size=(58, 14), color=NAVY, sprite="rounded"),
+        ui("Wing", pos=(4, 0), size=(14, 54), color=NAVY, sprite="rounded"),
+        ui("Tail", pos=(-24, 0), size=(8, 26), color=NAVY, sprite="rounded")])
+    bag_icon = ui("Bag", (0, 0.5), (-50, -4), (58, 46), (0.98, 0.55, 0.16, 1), "rounded",
+                  children=[ui("Handle", pos=(0, 30), size=(26, 14), color=(0.4, 0.22, 0.1, 1),
+                               sprite="rounded"),
+                            ui("Band", pos=(0, 0), size=(58, 8), color=(1, 1, 1, 0.6))])
+    return ui("Slider", (0.5, 1), (0, -230), (660, 46), (0.11, 0.16, 0.32, 0.45), "rounded",
+              tag="Scale", extra=[{"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0},
+                                  {"type": "UI_Scale"}],
+              children=[ui("FillArea", (0, 0), (0, 0), (-12, -12), anchor_max=(1, 1), children=[
+                  ui("Fill", (0, 0), (0, 0), (0, 0), (1, 1, 1, 1), "rounded",
+                     anchor_max=(0, 1), pivot=(0, 0.5))]), bag_icon, plane_icon])
+
+
+def banner(name, y, header, title, colour, extra):
+    return ui(name, pos=(0, y), size=(900, 560), color=(1, 1, 1, 0.96), sprite="rounded",
+              children=[ui("Header", (0.5, 1), (0, 0), (900, 160), colour, "rounded",
+                           pivot=(0.5, 1), children=[
+                               ui("Label", size=(880, 150), color=(1, 1, 1, 1),
+                                  label=(header, 62))]),
+                        ui("Title", pos=(0, 10), size=(880, 200), color=colour,
+                           label=(title, 140))] + extra)
+
+
+def slide_hint():
+    finger = ui("Finger", pos=(70, -50), size=(10, 10), children=[
+        ui("Ring", pos=(0, 40), size=(150, 150), color=(1, 1, 1, 0.35), sprite="circle"),
+        ui("Index", pos=(0, -30), size=(62, 190), color=SKIN, sprite="rounded"),
+        ui("Nail", pos=(0, 40), size=(42, 40), color=(1, 0.9, 0.84, 1), sprite="rounded"),
+        ui("Palm", pos=(34, -150), size=(156, 150), color=SKIN, sprite="rounded"),
+        ui("Thumb", pos=(-58, -130), size=(50, 110), color=SKIN, sprite="rounded"),
+        ui("Cuff", pos=(34, -245), size=(176, 60), color=(0.16, 0.58, 0.86, 1),
+           sprite="rounded")])
+    return ui("SlideToMove", (0.5, 0), (0, 470), (900, 420), extra=[{"type": "UI_SlideToMove"}],
+              children=[
+                  ui("LabelBack", pos=(0, 175), size=(640, 104), color=(1, 1, 1, 0.9),
+                     sprite="rounded", children=[
+                         ui("Label", size=(640, 104), color=NAVY, label=("SLIDE TO MOVE", 60))]),
+                  ui("Track", pos=(0, 10), size=(600, 26), color=(1, 1, 1, 0.75),
+                     sprite="rounded"),
+                  ui("ArrowL", pos=(-370, 14), size=(120, 140), color=(1, 1, 1, 0.95),
+                     label=("\u00ab", 120)),
+                  ui("ArrowR", pos=(370, 14), size=(120, 140), color=(1, 1, 1, 0.95),
+                     label=("\u00bb", 120)),
+                  finger])
+
+
+def canvas():
+    stars = [ui("Star%d" % i, pos=(x, y), size=(s, s), color=(1, 0.8, 0.15, 1), sprite="circle")
+             for i, (x, y, s) in enumerate([(-150, -175, 100), (0, -160, 124), (150, -175, 100)])]
+    win = banner("Win", 1500, "LEVEL COMPLETE", "GREAT!", (0.22, 0.74, 0.36, 1), stars)
+    loose = banner("Loose", -1500, "LEVEL FAILED", "OOPS!", (0.91, 0.27, 0.29, 1), [
+        ui("Retry", pos=(0, -170), size=(880, 90), color=(0.45, 0.48, 0.56, 1),
+           label=("TRY AGAIN", 64))])
+    badge = ui("LevelBadge", (0.5, 1), (0, -112), (380, 100), (1, 1, 1, 0.92), "rounded",
+               children=[ui("LevelNumber", size=(380, 100), color=NAVY, label=("LEVEL 1", 60))])
+    return obj("Canvas", [
+        {"type": "Canvas", "referenceResolution": [1080, 1920]},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "UI_ConclusionBanners"},
+    ], [badge, slider(), slide_hint(), win, loose], layer="UI",
+        comment="The banners wait off screen (Win above, Loose below) and slide to y 0.")
+
+
+def finish():
+    parts = [box((8.0, 0.02, 1.2), (0, 0.012, 0.6), 1),
+             cyl((0.5, 7.5, 0.5), (-5.0, 3.75, 0.6), 0), cyl((0.5, 7.5, 0.5), (5.0, 3.75, 0.6), 0),
+             cyl((0.9, 0.3, 0.9), (-5.0, 0.15, 0.6), 2), cyl((0.9, 0.3, 0.9), (5.0, 0.15, 0.6), 2),
+             box((1.8, 1.1, 0.06), (-4.1, 6.8, 0.6), 1), box((1.8, 1.1, 0.06), (4.1, 6.8, 0.6), 1),
+             sph(0.55, (-5.0, 7.6, 0.6), 3), sph(0.55, (5.0, 7.6, 0.6), 3)]
+    return obj("Finish", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 6, 1], "center": [0, 3, 0.5]},
+        renderer(["Accent", {"base": "Checker", "textureScale": [8, 1]}, "Metal", "Yellow"],
+                 parts),
+        {"type": "Finish", "totalQuantity": 1},
+    ], tag="Finish", layer="Trigger",
+        comment="Entering the volume makes the stack fall and lay out the ladder.")
+
+
+def xscale_cell():
+    return obj("Cell", [renderer(["White", "Cell"], [
+        box((1.3, 1.0, 0.5), (0, 0.5, 0), 0), box((1.1, 0.9, 0.54), (0, 0.5, 0), 1)])],
+        comment="One row of the multiplier scale: 1 high, stretched to its piece's height.")
+
+
+def xscale_marker():
+    return obj("X", [renderer(["Marker", "DarkGrey"], [
+        rbox((0.62, 0.28, 0.12), (0, 0, 0), 0, roundness=0.05),
+        box((0.26, 0.06, 0.14), (0, 0, 0), 1, rot=(0, 0, 45)),
+        box((0.26, 0.06, 0.14), (0, 0, 0), 1, rot=(0, 0, -45))])],
+        comment="The 'x' plate beside a row of the scale.")
+
+
+def xscale(markers=44):
+    return obj("xScale", [
+        {"type": "XScale", "xScaleCell": {"prefab": "prefabs/xscale_cell.json"},
+         "x": [{"prefab": "prefabs/xscale_marker.json"}] * markers},
+        renderer(["Metal", "Accent"], [cyl((0.22, 18, 0.22), (0, 9, 0.38), 0),
+                                       box((1.7, 0.12, 1.0), (0, 0.06, 0), 1)]),
+    ], comment="The multiplier scale: cells are built here, one per carried piece.")
+
+
+def jumping_platform():
+    deck = obj("JumpingPlatform", [renderer(["Deck", {"base": "DeckTop", "textureScale": [3, 2]},
+                                             "White"], [
+        box((9.0, 0.36, 6.5), (0, -0.18, 3.25), 0),
+        box((9.02, 0.02, 6.52), (0, 0.01, 3.25), 1),
+        box((9.1, 0.1, 0.2), (0, 0.0, 0.05), 2)])],
+        comment="The deck: its world height follows the stack's height on the ground.")
+    rods = obj("JumpingPlatformRods", [renderer(["Metal"], [
+        cyl((0.3, 1, 0.3), (x, 0.5, z)) for x in (-4.1, 0, 4.1) for z in (0.5, 6.0)])],
+        comment="The supports, scaled in y with the deck's height.")
+    cannons = [obj("Cannon%d" % i, [
+        renderer(["Cannon", "Chrome"], [cyl((0.9, 0.45, 0.9), (0, 0.22, 0), 0),
+                                        cyl((0.5, 1.3, 0.5), (0, 1.0, 0), 1)]),
+        particles(14, 16, 3.2, 0.16, 70, 7)], position=(x, 0, z), rotation=(0, 0, -8 * x / 5.2))
+        for i, (x, z) in enumerate([(-5.4, 1.0), (5.4, 1.0), (-5.4, 5.5), (5.4, 5.5)])]
+    return obj("JumpingPlatform", [
+        {"type": "JumpingPlatform"},
+        {"type": "Confetti", "confettiQuantity": len(cannons)},
+    ], cannons + [deck, rods],
+        comment="Children 0-3 are the confetti cannons (played in pairs), then the deck and "
+                "its rods.")
+
+
+def ground():
+    return obj("Ground", [
+        {"type": "BoxCollider", "size": [70, 1, 220], "center": [0, -0.5, 108]},
+        renderer(["Tarmac", {"base": "Paint"}, "White"], [
+            box((70, 0.4, 220), (0, -0.2, 108), 0),
+            box((0.4, 0.02, 200), (-6.5, 0.01, 110), 1),
+            box((0.4, 0.02, 200), (6.5, 0.01, 110), 1),
+            box((0.3, 0.02, 200), (0, 0.01, 110), 2)], shadows=False),
+    ], layer="Ground", comment="The apron beyond the finish line, top at y 0.")
+
+
+def main_aircraft():
+    drop = -1.5  # the object's origin sits above the fuselage's centre line
+    y = lambda v: v + drop  # noqa: E731
+    parts = [cap((5.0, 30, 5.0), (0, y(0), 0), 0, rot=(90, 0, 0)),
+             box((5.06, 0.7, 22), (0, y(0.3), 0.5), 1),
+             rbox((3.2, 0.9, 2.2), (0, y(1.3), 12.4), 3, rot=(-22, 0, 0), roundness=0.2),
+             rbox((38, 0.55, 5.6), (0, y(2.2), 1.5), 0, roundness=0.2),
+             box((3.0, 0.58, 5.6), (-17.6, y(2.2), 1.5), 1),
+             box((3.0, 0.58, 5.6), (17.6, y(2.2), 1.5), 1),
+             rbox((0.55, 6.8, 5.2), (0, y(5.0), -12.6), 2, rot=(-22, 0, 0), roundness=0.2),
+             rbox((13, 0.45, 3.6), (0, y(2.4), -13.6), 0, roundness=0.15),
+             box((3.6, 2.4, 4.5), (0, y(-1.0), -10.2), 5)]
+    for x in (-6.5, 6.5, -12, 12):
+        parts += [cyl((1.5, 3.6, 1.5), (x, y(1.2), 3.2), 4, rot=(90, 0, 0)),
+                  cyl((1.1, 0.2, 1.1), (x, y(1.2), 5.05), 5, rot=(90, 0, 0))]
+    target = obj("TargetPosition", position=(0, 0.2, -3.0),
+                 comment="Where a made jump lands; the traveller then rides the ramp.")
+    ramp = obj("Rampant", children=[obj("RampPanel", [renderer(["Nacelle", "Hazard"], [
+        box((4.0, 0.3, 6.0), (0, 0, -3.0), 0), box((3.0, 0.02, 5.6), (0, 0.16, -3.0), 1)])],
+        [target], rotation=(25, 0, 0))], position=(0, y(-2.3), -11),
+        comment="The ramp: turning its x from 360 to 320 swings the panel's end down.")
+    return obj("Aircraft", [
+        {"type": "Aircraft"}, {"type": "Aircraft_MovementController"},
+        {"type": "Aircraft_RampantController"},
+        renderer(["Fuselage", "Livery", "TailFin", "Cockpit", "Nacelle", "DarkGrey"], parts),
+    ], [ramp], position=(-400, 40, 0), tag="Main_Aircraft",
+        comment="Waits far off to the side until the finish sends it in or past.")
+
+
+def gate():
+    """A colour gate: two crossbars that retract into the posts, and the coloured frame."""
+    bar = lambda name, x, s: obj(name, [renderer(["Red", "White"], [  # noqa: E731
+        rbox((4.15, 0.24, 0.24), (s * 2.075, 0, 0), 0, roundness=0.1),
+        rbox((0.5, 0.3, 0.3), (s * 3.9, 0, 0), 1, roundness=0.1)])], position=(x, 0.95, 0))
+    posts = []
+    for s in (-1, 1):
+        posts += [rbox((0.55, 2.4, 0.7), (s * 4.5, 1.2, 0), 0, roundness=0.12),
+                  box((0.57, 1.3, 0.4), (s * 4.5, 1.45, 0), 1),
+                  cyl((0.6, 0.9, 0.6), (s * 4.5, 2.85, 0), 1),
+                  sph(0.62, (s * 4.5, 3.3, 0), 1)]
+    frame = obj("Frame", [renderer(["White", "Red"], posts + [
+        box((8.4, 0.02, 0.6), (0, 0.012, 0), 1)])])
+    check = obj("CheckToPass", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.4, 2.5, 0.6], "center": [0, 1.25, 0]},
+        {"type": "FramePass_CheckToPass"}], layer="Trigger")
+    return obj("ColourGate", [{"type": "FramePass", "triggered": False},
+                              {"type": "FramePass_Crossbar", "opened": False}],
+               [bar("BarL", -4.2, 1), bar("BarR", 4.2, -1), frame, check], tag="FramePass",
+               comment="Children 0 and 1 are the crossbars, child 2's material 1 names the "
+                       "colour, child 3 is the check volume.")
+
+
+def gate_variant(colour):
+    bars = {"materials": [colour, "White"]}
+    return inst("prefabs/gate.json", sets={"BarL/MeshRenderer": bars, "BarR/MeshRenderer": bars,
+                                           "Frame/MeshRenderer": {"materials": ["White", colour]}})
+
+
+def frame_of_set(name, x):
+    bar = lambda bname, bx, s: obj(bname, [renderer(["Red"], [  # noqa: E731
+        rbox((1.9, 0.22, 0.22), (s * 0.95, 0, 0), 0, roundness=0.1)])], position=(bx, 0.95, 0))
+    parts = []
+    for s in (-1, 1):
+        parts += [rbox((0.36, 2.6, 0.5), (s * 2.0, 1.3, 0), 0, roundness=0.1),
+                  box((0.38, 1.4, 0.3), (s * 2.0, 1.5, 0), 1),
+                  rbox((0.55, 0.55, 0.55), (s * 2.0, 2.9, 0), 1, roundness=0.2)]
+    parts.append(box((3.6, 0.02, 0.6), (0, 0.012, 0), 1))
+    check = obj("CheckToPass", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [3.8, 2.5, 0.6], "center": [0, 1.25, 0]},
+        {"type": "AirportFrame_V3_CheckToPass"}], layer="Trigger")
+    return obj(name, [
+        {"type": "AirportFrame_V3_Crossbars", "opened": False},
+        {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.3, "height": 2.6,
+         "center": [0, 1.3, 0]},
+        renderer(["White", "Red"], parts),
+        {"type": "AirportFrame_V3_Color"},
+    ], [bar("BarL", -1.85, 1), bar("BarR", 1.85, -1), check], position=(x, 0, 0), layer="Decor")
+
+
+def frame_set():
+    return obj("FrameSet", [{"type": "AirportFrames_V3", "triggered": False}],
+               [frame_of_set("FrameL", -2.0), frame_of_set("FrameR", 2.0)],
+               comment="Two frames side by side, each with its own colour (material 1).")
+
+
+def frame_set_colours(left, right):
+    sets = {}
+    for side, colour in (("FrameL", left), ("FrameR", right)):
+        sets[side + "/MeshRenderer"] = {"materials": ["White", colour]}
+        sets[side + "/BarL/MeshRenderer"] = {"materials": [colour]}
+        sets[side + "/BarR/MeshRenderer"] = {"materials": [colour]}
+    return sets
+
+
+def see_through(colour, alpha):
+    c = materials()[colour]["color"]
+    return {"base": colour, "color": r([c[0], c[1], c[2], alpha]), "transparent": True}
+
+
+def scanner_posts(mat_panel):
+    parts = []
+    for s in (-1, 1):
+        parts += [rbox((0.6, 3.4, 1.0), (s * 4.55, 1.7, 0), 0, roundness=0.12),
+                  box((0.2, 2.8, 0.8), (s * 4.2, 1.6, 0), mat_panel),
+                  rbox((0.9, 0.5, 1.2), (s * 4.55, 3.55, 0), 2, roundness=0.12)]
+    return parts
+
+
+def flasher_frame():
+    body = obj("Body", [renderer(["White", see_through("Red", 0.2), "DarkGrey"],
+                                 scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1),
+                                                     box((8.2, 0.25, 0.3), (0, 3.9, 0), 1)])])
+    return obj("FlasherFrame", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
+        {"type": "AirportFrame"}], [body], layer="Trigger",
+        comment="Takes every piece of its colour (child 0's material 1); the flasher turns "
+                "opaque.")
+
+
+def flasher_variant(colour):
+    return inst("prefabs/flasher_frame.json", sets={"Body/MeshRenderer": {
+        "materials": ["White", see_through(colour, 0.2), "DarkGrey"]}})
+
+
+def lamp(name):
+    return obj(name, [renderer(["LampAmber", "DarkGrey"], [
+        cyl((0.5, 0.35, 0.5), (0, 0.18, 0), 1), cyl((0.4, 0.35, 0.4), (0, 0.5, 0), 0),
+        box((0.9, 0.14, 0.14), (0, 0.5, 0), 0)])])
+
+
+def glass_frame():
+    posts = [obj(name, [renderer(["White", see_through("Blue", 0.25)], [
+        rbox((0.6, 3.3, 0.9), (0, 1.65, 0), 0, roundness=0.12),
+        box((1.4, 2.9, 0.12), (-s * 0.95, 1.6, 0), 1),
+        rbox((0.8, 0.3, 1.0), (0, 3.4, 0), 0, roundness=0.1)])], [lamp("Lamp")],
+        position=(s * 4.55, 0, 0)) for name, s in (("PostL", -1), ("PostR", 1))]
+    for p in posts:
+        p["children"][0]["position"] = [0, 3.55, 0]
+    return obj("GlassFrame", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
+        {"type": "FrameRemover"}], posts, layer="Trigger",
+        comment="Two posts, each with its glass (material 1) and its lamp (child 0).")
+
+
+def glass_variant(colour):
+    glass = {"materials": ["White", see_through(colour, 0.25)]}
+    return inst("prefabs/glass_frame.json",
+                sets={"PostL/MeshRenderer": glass, "PostR/MeshRenderer": glass})
+
+
+# The lamp frame's beam sits above the bottom piece of the stack (which ends at most
+# 2.13 above the feet), so it knocks off a piece from higher up, never the bottom one.
+LAMP_BEAM = (2.3, 2.75)
+
+
+def lamp_frame():
+    lo, hi = LAMP_BEAM
+    posts = [obj(name, [renderer(["White", "DarkGrey"], [
+        rbox((0.55, 3.6, 0.7), (0, 1.8, 0), 0, roundness=0.12)])],
+        [obj("Head", [renderer(["DarkGrey"], [rbox((0.8, 0.3, 0.9), (0, 0.15, 0), 0,
+                                                   roundness=0.08)])],
+             [lamp("Lamp")], position=(0, 3.6, 0))],
+        position=(s * 4.55, 0, 0)) for name, s in (("PostL", -1), ("PostR", 1))]
+    for p in posts:
+        p["children"][0]["children"][0]["position"] = [0, 0.3, 0]
+    beam = renderer([see_through("Red", 0.55)], [box((8.6, 0.08, 0.08), (0, (lo + hi) / 2, 0))],
+                    shadows=False)
+    return obj("LampFrame", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.6, hi - lo, 0.8],
+         "center": r([0, (lo + hi) / 2, 0])},
+        beam, {"type": "AirportFrames"}], posts, layer="Trigger",
+        comment="Knocks the first carried piece that meets its beam off the stack.")
+
+
+def dog_frame():
+    parts = scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1),
+                                rbox((3.2, 1.1, 0.3), (0, 4.3, 0), 1, roundness=0.2),
+                                rbox((1.3, 0.7, 0.34), (0, 4.3, 0), 2, roundness=0.3)]
+    parts += [sph(0.28, (x, 4.75, 0), 2) for x in (-0.6, -0.2, 0.2, 0.6)]
+    parts += [cyl((0.16, 0.55, 0.16), (s * 1.2, 3.9, 0), 1) for s in (-1, 1)]
+    return obj("DogFrame", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
+        renderer(["White", "DarkGrey", "Light"], parts),
+        {"type": "AirportFrameForDog"}], layer="Trigger",
+        comment="Material 2 is the light that turns red when the dog is let out.")
+
+
+def dog_stopper():
+    parts = [box((2.6, 0.02, 6.0), (0, 0.012, 3.0), 0),
+             cyl((0.7, 0.22, 0.7), (0.6, 0.11, 1.2), 1), cyl((0.55, 0.05, 0.55), (0.6, 0.2, 1.2), 2),
+             cap((0.16, 0.6, 0.16), (-0.5, 0.1, 4.2), 3, rot=(0, 0, 90)),
+             sph(0.2, (-0.82, 0.12, 4.26), 3), sph(0.2, (-0.82, 0.12, 4.14), 3),
+             sph(0.2, (-0.18, 0.12, 4.26), 3), sph(0.2, (-0.18, 0.12, 4.14), 3)]
+    return obj("DogStopper", [
+        {"type": "BoxCollider", "isTrigger": True, "size": [2.6, 1.6, 6.0], "center": [0, 0.8, 3.0]},
+        renderer([{"base": "PawPad", "textureScale": [2, 4]}, "Collar", "FurLight", "White"],
+                 parts, shadows=False),
+        {"type": "DogStopper"}], layer="Trigger",
+        comment="A dog that runs over the treat pad gives up the chase.")
+
+
+def walkway(width, length):
+    belt = obj("MovablePlatform", [renderer(
+        ["Metal", {"base": "Belt", "textureScale": [1, length / 1.2]}, "Hazard"], [
+            box((width, 0.06, length), (0, 0.03, length / 2), 1),
+            box((0.25, 0.3, length + 0.5), (-width / 2 - 0.1, 0.15, length / 2), 0),
+            box((0.25, 0.3, length + 0.5), (width / 2 + 0.1, 0.15, length / 2), 0),
+            box((width, 0.07, 0.5), (0, 0.035, -0.25), 2),
+            box((width, 0.07, 0.5), (0, 0.035, length + 0.25), 2)], shadows=False)],
+        comment="Material 1 is the scrolling belt.")
+    accelerate = obj("Accelerate", [
+        {"type": "BoxCollider", "isTrigger": True, "size": r([width - 0.4, 2, length]),
+         "center": r([0, 1, length / 2])},
+        {"type": "MovablePlatform_Accelerate"}], layer="Trigger")
+    return obj("Walkway", [{"type": "MovablePlatform_CameraShift"},
+                           {"type": "MovablePlatform_MovingVisualization"}], [belt, accelerate],
+               comment="A moving walkway from its origin along +z.")
