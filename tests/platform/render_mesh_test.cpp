@@ -44,8 +44,9 @@ TEST(RenderMesh, ShapesSpanTheirSizeWithOutwardUnitNormals) {
       EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
       EXPECT_TRUE(v.uv.x >= -1e-5f && v.uv.x <= 1 + 1e-5f && v.uv.y >= -1e-5f && v.uv.y <= 1 + 1e-5f);
       // Every shape is convex around its centre, so normals point away from it.
-      if (c.key.shape != Primitive::Plane)
+      if (c.key.shape != Primitive::Plane) {
         EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+      }
     }
     for (int a = 0; a < 3; ++a) {
       EXPECT_NEAR(lo[a], -c.extent[a] / 2, 2e-3f) << "axis " << a;

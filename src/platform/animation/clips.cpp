@@ -214,16 +214,18 @@ void DogAttack(Rig& r, float t) {
   r.tail.rotation = {35 * p, 0, 0};
 }
 
+// Sitting: the rear goes down on folded back legs, the front stays up on straight
+// ones, the tail sweeps the floor.
 void DogSit(Rig& r, float t) {
   float p = Ease(t / 0.4f);
-  r.root.rotation.x = -20 * p;
-  r.root.offset.y = -0.12f * p;
-  r.legBL.rotation.x = -70 * p;
-  r.legBR.rotation.x = -70 * p;
-  r.legFL.rotation.x = 20 * p;
-  r.legFR.rotation.x = 20 * p;
-  r.head.rotation = {10 * p, 0, 10 * Wave(t, 0.3f) * p};
-  r.tail.rotation = {10, 20 * Wave(t, 1.2f), 0};
+  r.root.rotation.x = -30 * p;
+  r.root.offset.y = -0.14f * p;
+  r.legBL.rotation.x = -85 * p;
+  r.legBR.rotation.x = -85 * p;
+  r.legFL.rotation.x = 30 * p;
+  r.legFR.rotation.x = 30 * p;
+  r.head.rotation = {20 * p, 0, 10 * Wave(t, 0.3f) * p};
+  r.tail.rotation = {-10 * p, 25 * Wave(t, 1.2f), 0};
 }
 
 const std::map<std::string, Clip>& Clips() {

@@ -56,6 +56,27 @@ void CollectParticles(const ParticleSystem& ps, FrameView* out) {
 
 }  // namespace
 
+Frustum Frustum::FromMatrix(const Mat4& m) {
+  // Rows of the matrix combine into the clip planes (x, y and z against w).
+  Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  Frustum f{{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2}};
+  for (Vec4& p : f.planes) p /= std::max(1e-12f, glm::length(Vec3(p)));
+  return f;
+}
+
+bool Frustum::Intersects(Vec3 centre, float radius) const {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
+
+float BoundingRadius(const DrawItem& item) {
+  float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                          glm::length(Vec3(item.model[2]))});
+  return 0.5f * glm::length(item.mesh.size) * scale;
+}
+
 Mat4 PartMatrix(const MeshPart& part, const Animator* animator) {
   Mat4 m(1.0f);
   if (animator && animator->data) {

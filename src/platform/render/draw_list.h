@@ -41,6 +41,17 @@ struct FrameView {
   std::vector<ParticleDraw> particles;
 };
 
+// The volume a view or light projection sees, as six planes facing inwards.
+struct Frustum {
+  Vec4 planes[6];
+  static Frustum FromMatrix(const Mat4& viewProjection);
+  // False only when the sphere lies wholly outside one plane.
+  bool Intersects(Vec3 centre, float radius) const;
+};
+
+// A sphere around a part, in world space.
+float BoundingRadius(const DrawItem& item);
+
 // Fills `out` (its lists are cleared first, their memory kept for the next frame).
 void CollectFrame(const World& world, int width, int height, FrameView* out);
 

@@ -5,7 +5,10 @@
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,8 @@
 // The 3D pass (see scene_pass.h).
 //
+// Parts outside both the view and the shadow map's volume are skipped before
+// batching: most of a long track lies behind the camera or beyond the fog.
+//
 // The shadow map covers a sphere around the nearer part of the view (the track just
 // ahead of the camera), is aligned to the sun and snapped to whole texels so that
 // shadows do not shimmer while the camera follows the runner.
@@ -101,14 +104,25 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   }
 }
 
-void ScenePass::Gather(const FrameView& view) {
+void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
+  // Parts neither in view nor able to throw a shadow into it are left out.
+  Frustum seen = Frustum::FromMatrix(view.projection * view.view);
+  Frustum lit = Frustum::FromMatrix(lightViewProjection);
   opaqueEntries_.clear();
   transparentEntries_.clear();
   instances_.clear();
   opaque_.clear();
   transparent_.clear();
   particles_.clear();
+  stats_.culled = 0;
   for (const DrawItem& item : view.items) {
+    Vec3 centre(item.model[3]);
+    float radius = BoundingRadius(item);
+    bool caster = item.castShadows && !item.material->transparent;
+    if (!seen.Intersects(centre, radius) && !(caster && lit.Intersects(centre, radius))) {
+      ++stats_.culled;
+      continue;
+    }
     Entry e{&meshes_.Get(item.mesh), textures_.Get(item.material->texture), &item, 0};
     if (item.material->transparent) {
       e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
@@ -231,11 +245,11 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
 
 void ScenePass::Draw(const FrameView& view, int width, int height, GLuint target) {
   if (!Ready()) return;
-  Gather(view);
+  Mat4 lightViewProjection = FitShadow(view);
+  Gather(view, lightViewProjection);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
                instances_.data(), GL_STREAM_DRAW);
-  Mat4 lightViewProjection = FitShadow(view);
   DrawShadows(lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -22,6 +22,7 @@ class ScenePass {
   struct Stats {
     int batches = 0;
     int instances = 0;
+    int culled = 0;  // parts left out: neither seen nor casting a shadow into view
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -39,7 +40,7 @@ class ScenePass {
     float depth;
   };
 
-  void Gather(const FrameView& view);
+  void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
   Mat4 FitShadow(const FrameView& view);

@@ -1,0 +1,116 @@
+// What a frame draws: camera and sun, parts posed by the animator about their
+// pivots, hidden objects left out, and the culling volumes.
+#include "platform/loop/loop.h"
+#include "platform/render/draw_list.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+class DrawList : public ::testing::Test {
+ protected:
+  GameObject* Camera(Vec3 position, Vec3 euler) {
+    GameObject* cam = engine.world().CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>()->fieldOfView = 50;
+    cam->transform()->SetPosition(position);
+    cam->transform()->SetEulerAngles(euler);
+    return cam;
+  }
+  Vec2 Screen(const FrameView& v, Vec3 p) {
+    Vec4 c = v.projection * v.view * Vec4(p, 1);
+    return Vec2(c) / c.w;
+  }
+  Engine engine;
+  FrameView view;
+};
+
+TEST_F(DrawList, CameraLooksAlongItsForwardWithPlusXOnTheRight) {
+  Camera({0, 2, -10}, {0, 0, 0});
+  CollectFrame(engine.world(), 540, 960, &view);
+  ASSERT_TRUE(view.hasCamera);
+  EXPECT_FLOAT_EQ(view.aspect, 0.5625f);
+  Vec2 centre = Screen(view, {0, 2, 0});
+  EXPECT_NEAR(centre.x, 0, 1e-5f);
+  EXPECT_NEAR(centre.y, 0, 1e-5f);
+  EXPECT_GT(Screen(view, {1, 2, 0}).x, 0.05f);   // right of the runner is right on screen
+  EXPECT_GT(Screen(view, {0, 3, 0}).y, 0.05f);   // up is up
+  // Vertical field of view: a point on the upper edge at 25 degrees.
+  EXPECT_NEAR(Screen(view, {0, 2 + 10 * std::tan(25 * kDeg2Rad), 0}).y, 1, 1e-4f);
+}
+
+TEST_F(DrawList, SunDefaultsWhenTheSceneHasNone) {
+  CollectFrame(engine.world(), 100, 100, &view);
+  EXPECT_FALSE(view.hasCamera);
+  EXPECT_LT(view.lightDirection.y, -0.5f);  // high and shining down
+  GameObject* sun = engine.world().CreateObject("Sun");
+  auto* light = sun->AddComponent<DirectionalLight>();
+  light->intensity = 2;
+  sun->transform()->SetEulerAngles({90, 0, 0});
+  CollectFrame(engine.world(), 100, 100, &view);
+  ExpectNear(view.lightDirection, {0, -1, 0});
+  EXPECT_FLOAT_EQ(view.lightColor.r, 2 * light->color.r);
+}
+
+TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
+  GameObject* runner = engine.world().CreateObject("Runner");
+  runner->transform()->SetPosition({0, 0, 5});
+  auto* r = runner->AddComponent<MeshRenderer>();
+  MeshPart arm{Primitive::Capsule, {0.2f, 0.8f, 0.2f}, {0.4f, 1.1f, 0}};
+  arm.bone = "armR";
+  arm.pivot = {0.4f, 1.5f, 0};  // the shoulder, at the top of the arm
+  arm.material = 3;             // past the end: drawn in the default material
+  r->parts.push_back(arm);
+  r->materials.push_back({"Skin", {1, 0.8f, 0.7f, 1}, "", false, {}});
+
+  auto graph = std::make_shared<AnimationGraph>();
+  graph->initial = "Up";
+  graph->states["Up"] = {"carry", true, 1, ""};
+  runner->AddComponent<Animator>()->data = graph;
+
+  GameObject* hidden = engine.world().CreateObject("Hidden");
+  hidden->AddComponent<MeshRenderer>()->parts.push_back({});
+  hidden->SetActive(false);
+
+  CollectFrame(engine.world(), 100, 100, &view);
+  ASSERT_EQ(view.items.size(), 1u);
+  const DrawItem& item = view.items[0];
+  EXPECT_EQ(item.material->name, "Default");
+  // Raised overhead by the carry pose, the arm turns about the shoulder: its centre
+  // is above the shoulder, the shoulder itself stays put, the root lean aside.
+  Mat4 model = item.model;
+  Vec3 centre(model[3]);
+  EXPECT_GT(centre.y, 1.5f + 0.2f);
+  BonePose root = EvaluateClip("carry", "root", 0);
+  Mat4 rootOnly = glm::translate(runner->transform()->LocalToWorld(), root.offset) *
+                  glm::mat4_cast(QuatFromEuler(root.rotation));
+  Vec3 shoulderNow = Vec3(model * Vec4(0, 0.4f, 0, 1));  // the top of the arm
+  ExpectNear(shoulderNow, Vec3(rootOnly * Vec4(arm.pivot, 1)));
+}
+
+TEST(Frustum, SpheresInsideStraddlingAndOutside) {
+  Mat4 viewProjection = glm::perspective(60 * kDeg2Rad, 1.0f, 0.5f, 100.0f) *
+                        glm::lookAt(Vec3(0), Vec3(0, 0, -1), Vec3(0, 1, 0));
+  Frustum f = Frustum::FromMatrix(viewProjection);
+  struct Case {
+    Vec3 centre;
+    float radius;
+    bool in;
+  } cases[] = {
+      {{0, 0, -10}, 1, true},    {{0, 0, 10}, 1, false},     // ahead, behind
+      {{0, 0, 0.2f}, 1, true},    {{0, 0, -150}, 10, false},  // over the near plane, past far
+      {{30, 0, -10}, 1, false},  {{30, 0, -10}, 30, true},   // aside, or big enough to reach in
+  };
+  for (const Case& c : cases) EXPECT_EQ(f.Intersects(c.centre, c.radius), c.in) << ToString(c.centre);
+}
+
+}  // namespace
