@@ -15,13 +15,15 @@ Vec3 ColumnLengths(const Mat4& m) {
 
 bool ZeroScale(Vec3 l) { return l.x < kZeroScale || l.y < kZeroScale || l.z < kZeroScale; }
 
-// Entering hit of a ray with a sphere; the origin must lie outside it.
+// Entering hit of a ray with a sphere; the origin must lie outside it. The root is
+// taken from the ray's closest approach to the centre rather than from b*b - c,
+// which loses most of its digits for a far ray that nearly grazes the sphere.
 bool RaySphere(Vec3 c, float r, Vec3 o, Vec3 d, float* t) {
   Vec3 m = o - c;
   float b = glm::dot(m, d);
-  float cc = glm::dot(m, m) - r * r;
-  if (cc <= 0 || b > 0) return false;
-  float disc = b * b - cc;
+  if (glm::dot(m, m) <= r * r || b > 0) return false;
+  Vec3 f = m - d * b;
+  float disc = r * r - glm::dot(f, f);
   if (disc < 0) return false;
   *t = -b - std::sqrt(disc);
   return true;
@@ -68,14 +70,18 @@ bool RayCapsule(const Shape& s, Vec3 o, Vec3 d, float maxT, float* t, Vec3* n) {
   bool hit = false;
   if (len > 1e-9f) {
     // The side of the cylinder between the cap centres.
+    // Across the axis the ray is a line in the plane; as for the sphere, the root
+    // comes from its closest approach to the axis.
     Vec3 u = axis / len;
     Vec3 m = o - s.p0;
     Vec3 dm = d - u * glm::dot(d, u);
     Vec3 mm = m - u * glm::dot(m, u);
-    float a = glm::dot(dm, dm), b = glm::dot(mm, dm), c = glm::dot(mm, mm) - r * r;
-    float disc = b * b - a * c;
+    float a = glm::dot(dm, dm);
+    float tMid = a > 1e-12f ? -glm::dot(mm, dm) / a : 0;
+    Vec3 f = mm + dm * tMid;
+    float disc = r * r - glm::dot(f, f);
     if (a > 1e-12f && disc >= 0) {
-      float tc = (-b - std::sqrt(disc)) / a;
+      float tc = tMid - std::sqrt(disc / a);
       float along = glm::dot(m + d * tc, u);
       if (tc >= 0 && tc <= best && along >= 0 && along <= len) {
         best = tc;
