@@ -147,10 +147,6 @@ void Engine::Invoke(Behaviour* owner, std::string name, std::function<void()> ca
                 });
 }
 
-void Engine::CancelInvokes(const GameObject*) {
-  // Delayed calls check that their owner is alive when due; nothing to do here.
-}
-
 void Engine::DestroyLater(GameObject* object, float delay) {
   uint64_t id = object->Id();
   World* world = world_.get();
