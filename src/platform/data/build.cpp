@@ -97,7 +97,11 @@ void ApplyTransformAndFlags(GameObject* o, const Json& j, LoadContext& ctx, Worl
 GameObject* SceneLoader::BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
                                      bool asTemplate) {
   if (!j.is_object()) ctx.Fail("an object must be a JSON object");
-  std::string name = j.value("name", std::string());
+  std::string name;
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) ctx.Fail("\"name\" must be a text");
+    name = j["name"].get<std::string>();
+  }
   GameObject* o = nullptr;
   if (j.contains("prefab")) {
     if (!j["prefab"].is_string()) ctx.Fail("\"prefab\" must be a path");

@@ -133,8 +133,10 @@ void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx) {
     if (!m.is_object()) ctx.Fail("expected a material name or a material");
     Material mat;
     if (m.contains("base")) {
-      const Material* lib = ctx.loader->FindMaterial(m["base"].get<std::string>());
-      if (!lib) ctx.Fail("unknown material '" + m["base"].get<std::string>() + "'");
+      std::string base;
+      ReadField(m["base"], base, ctx);
+      const Material* lib = ctx.loader->FindMaterial(base);
+      if (!lib) ctx.Fail("unknown material '" + base + "'");
       mat = *lib;
     }
     for (auto& [k, v] : m.items()) {

@@ -117,38 +117,44 @@ std::map<std::string, int> FilePrefsStore::Load() {
 }
 
 bool FilePrefsStore::Save(const std::map<std::string, int>& values) {
+  auto fault = [](const char* operation) { return failForTests && failForTests(operation); };
   std::error_code ec;
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
   std::filesystem::path tmp = path_;
   tmp += ".tmp";
   std::string data = Format(values);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = fault("open") ? -1
+                         : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    bool failing = fault("write");
+    size_t want = failing ? (data.size() - done) / 2 : data.size() - done;
+    ssize_t n = want > 0 ? ::write(fd, data.data() + done, want) : 0;
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    if (failing || n <= 0) {
       ::close(fd);
       return false;
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (fault("fsync") || ::fsync(fd) != 0) {
     ::close(fd);
     return false;
   }
-  if (::close(fd) != 0) return false;
+  bool closeFails = fault("close");
+  if (::close(fd) != 0 || closeFails) return false;
   // The current file becomes the previous good copy, then the new one takes its
   // place; at every moment one of them is complete.
   std::filesystem::path backup = path_;
   backup += ".bak";
-  ::unlink(backup.c_str());
-  (void)::link(path_.c_str(), backup.c_str());  // best effort: not every file system links
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return false;
+  if (!fault("unlink")) ::unlink(backup.c_str());
+  // Best effort: not every file system links.
+  if (!fault("link")) (void)::link(path_.c_str(), backup.c_str());
+  if (fault("rename") || std::rename(tmp.c_str(), path_.c_str()) != 0) return false;
   // Make the rename itself durable.
   std::string dir = path_.has_parent_path() ? path_.parent_path().string() : ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = fault("dirsync") ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

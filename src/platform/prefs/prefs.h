@@ -62,6 +62,11 @@ class FilePrefsStore : public PrefsStore {
   // Parses the file format; false for a malformed or torn file.
   static bool Parse(const std::string& text, std::map<std::string, int>* out);
   static std::string Format(const std::map<std::string, int>& values);
+  // Fault injection for tests. When set, it is asked before each file operation of a
+  // save ("open", "write", "fsync", "close", "unlink", "link", "rename", "dirsync"),
+  // and a true answer makes that operation fail as the system call would; a failing
+  // write still writes half of what it was given.
+  static inline std::function<bool(const char* operation)> failForTests;
 
  private:
   std::filesystem::path path_;
