@@ -23,7 +23,10 @@ struct TextureTransform {
 struct Material {
   std::string name;  // the colour name the game compares
   Color color{1, 1, 1, 1};
-  std::string texture;  // procedural texture name ("" for none), e.g. "belt"
+  // Procedural texture, tiled by textures["_MainTex"] (uv x scale + offset): "belt"
+  // (slats across v), "stripes", "checker", "tiles", "runway" (dashes along v),
+  // "dots"; "" or an unknown name for none. It multiplies the colour.
+  std::string texture;
   bool transparent = false;
   // Per named texture property, e.g. "_MainTex".
   std::map<std::string, TextureTransform> textures;

@@ -25,9 +25,13 @@ constexpr unsigned char kEdge = 180;
 constexpr float kDistancePerPixel = 180.0f / kPadding;
 constexpr int kAtlasSize = 1024;
 
-bool Wanted(uint32_t c) { return (c >= 32 && c < 127) || (c >= 160 && c < 256); }
-
 }  // namespace
+
+struct FontAtlas::Face {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info;
+  float scale = 1;
+};
 
 std::string DefaultFontPath() {
   if (const char* env = std::getenv("AR_FONT"); env && *env) return env;
@@ -36,63 +40,34 @@ std::string DefaultFontPath() {
 
 float FontAtlas::EdgeValue() { return kEdge / 255.0f; }
 
+FontAtlas::FontAtlas() = default;
+
 FontAtlas::~FontAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
 bool FontAtlas::Load(const std::string& path, std::string* error) {
+  auto face = std::make_unique<Face>();
   std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  stbtt_fontinfo font;
-  if (data.empty() || !stbtt_InitFont(&font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+  face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const unsigned char* data = face->data.data();
+  if (face->data.empty() ||
+      !stbtt_InitFont(&face->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
     if (error) *error = "cannot read the font " + path;
     return false;
   }
-  float scale = stbtt_ScaleForPixelHeight(&font, kBakePixels);
+  face->scale = stbtt_ScaleForPixelHeight(&face->info, kBakePixels);
   int ascent, descent, gap;
-  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-  ascent_ = ascent * scale, descent_ = descent * scale, lineGap_ = gap * scale;
+  stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
+  ascent_ = ascent * face->scale, descent_ = descent * face->scale, lineGap_ = gap * face->scale;
+  face_ = std::move(face);
 
-  std::vector<unsigned char> atlas(kAtlasSize * kAtlasSize, 0);
-  int x = 1, y = 1, shelf = 0;
-  for (uint32_t c = 32; c < 256; ++c) {
-    if (!Wanted(c) || !stbtt_FindGlyphIndex(&font, static_cast<int>(c))) continue;
-    Glyph g;
-    int advance, bearing;
-    stbtt_GetCodepointHMetrics(&font, static_cast<int>(c), &advance, &bearing);
-    g.advance = advance * scale;
-    int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&font, scale, static_cast<int>(c), kPadding,
-                                               kEdge, kDistancePerPixel, &w, &h, &xo, &yo);
-    if (sdf) {
-      if (x + w + 1 > kAtlasSize) x = 1, y += shelf + 1, shelf = 0;
-      if (y + h + 1 > kAtlasSize) {
-        stbtt_FreeSDF(sdf, nullptr);
-        break;
-      }
-      for (int row = 0; row < h; ++row)
-        std::copy(sdf + row * w, sdf + row * w + w, &atlas[(y + row) * kAtlasSize + x]);
-      stbtt_FreeSDF(sdf, nullptr);
-      g.offset = {static_cast<float>(xo), static_cast<float>(yo)};
-      g.size = {static_cast<float>(w), static_cast<float>(h)};
-      g.uvLo = {static_cast<float>(x) / kAtlasSize, static_cast<float>(y + h) / kAtlasSize};
-      g.uvHi = {static_cast<float>(x + w) / kAtlasSize, static_cast<float>(y) / kAtlasSize};
-      x += w + 1;
-      shelf = std::max(shelf, h);
-    }
-    glyphs_[c] = g;
-  }
-  for (uint32_t a = 32; a < 127; ++a)
-    for (uint32_t b = 32; b < 127; ++b)
-      if (int k = stbtt_GetCodepointKernAdvance(&font, static_cast<int>(a), static_cast<int>(b)))
-        kerning_[{a, b}] = k * scale;
-
+  std::vector<unsigned char> empty(kAtlasSize * kAtlasSize, 0);
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-               atlas.data());
+               empty.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -101,7 +76,52 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
   return true;
 }
 
-std::vector<uint32_t> FontAtlas::Decode(const std::string& s) const {
+void FontAtlas::Prepare(const std::string& utf8) {
+  if (!face_) return;
+  for (uint32_t c : Decode(utf8))
+    if (c != '\n' && !glyphs_.count(c)) Bake(c);
+}
+
+void FontAtlas::Bake(uint32_t c) {
+  Glyph& g = glyphs_[c];
+  const stbtt_fontinfo& font = face_->info;
+  int cp = static_cast<int>(c);
+  if (!stbtt_FindGlyphIndex(&font, cp)) return;  // not in the font: an empty glyph
+  int advance, bearing;
+  stbtt_GetCodepointHMetrics(&font, cp, &advance, &bearing);
+  g.advance = advance * face_->scale;
+  int w = 0, h = 0, xo = 0, yo = 0;
+  unsigned char* sdf = stbtt_GetCodepointSDF(&font, face_->scale, cp, kPadding, kEdge,
+                                             kDistancePerPixel, &w, &h, &xo, &yo);
+  if (!sdf) return;  // blank, like a space
+  if (shelfX_ + w + 1 > kAtlasSize) shelfX_ = 1, shelfY_ += shelfHeight_ + 1, shelfHeight_ = 0;
+  if (shelfY_ + h + 1 > kAtlasSize) {
+    stbtt_FreeSDF(sdf, nullptr);
+    return;  // the atlas is full: the glyph keeps its advance and draws nothing
+  }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, w, h, GL_RED, GL_UNSIGNED_BYTE, sdf);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  stbtt_FreeSDF(sdf, nullptr);
+  g.offset = {static_cast<float>(xo), static_cast<float>(yo)};
+  g.size = {static_cast<float>(w), static_cast<float>(h)};
+  g.uvLo = {static_cast<float>(shelfX_) / kAtlasSize, static_cast<float>(shelfY_ + h) / kAtlasSize};
+  g.uvHi = {static_cast<float>(shelfX_ + w) / kAtlasSize, static_cast<float>(shelfY_) / kAtlasSize};
+  shelfX_ += w + 1;
+  shelfHeight_ = std::max(shelfHeight_, h);
+}
+
+float FontAtlas::Kerning(uint32_t a, uint32_t b) const {
+  if (!face_ || a == 0) return 0;
+  auto it = kerning_.find({a, b});
+  if (it != kerning_.end()) return it->second;
+  float k = stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(a), static_cast<int>(b)) *
+            face_->scale;
+  return kerning_[{a, b}] = k;
+}
+
+std::vector<uint32_t> FontAtlas::Decode(const std::string& s) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -124,8 +144,7 @@ float FontAtlas::LineWidth(const std::string& utf8, float pixelSize) const {
   for (uint32_t c : Decode(utf8)) {
     auto it = glyphs_.find(c);
     if (it == glyphs_.end()) continue;
-    if (auto kern = kerning_.find({previous, c}); kern != kerning_.end()) width += kern->second;
-    width += it->second.advance;
+    width += Kerning(previous, c) + it->second.advance;
     previous = c;
   }
   return width * k;
@@ -153,7 +172,7 @@ void FontAtlas::Layout(const std::string& utf8, float pixelSize, int alignment, 
       auto it = glyphs_.find(c);
       if (it == glyphs_.end()) continue;
       const Glyph& g = it->second;
-      if (auto kern = kerning_.find({previous, c}); kern != kerning_.end()) pen += kern->second * k;
+      pen += Kerning(previous, c) * k;
       previous = c;
       if (g.size.x > 0) {
         Vec2 lo(pen + g.offset.x * k, baseline - (g.offset.y + g.size.y) * k);

@@ -72,6 +72,7 @@ void UiPass::AddText(const UiElement& e) {
   if (text.text.empty() || text.color.a <= 0 || !font_.Loaded()) return;
   float pixels = text.fontSize * e.scale;
   glyphs_.clear();
+  font_.Prepare(text.text);
   font_.Layout(text.text, pixels, text.alignment, e.rect, &glyphs_);
   if (text.shadowColor.a > 0) {
     Vec2 drop(0.04f * pixels, -0.06f * pixels);
