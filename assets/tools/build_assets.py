@@ -11,6 +11,8 @@ The launch scene (scenes/launch.json) and the animation graphs are written by ha
 import math
 import sys
 
+sys.dont_write_bytecode = True
+
 import decor
 import models
 from jsonout import inst, obj, r, renderer, box, write
@@ -39,6 +41,7 @@ def write_prefabs():
         "frame_set": models.frame_set(), "flasher_frame": models.flasher_frame(),
         "glass_frame": models.glass_frame(), "lamp_frame": models.lamp_frame(),
         "dog_frame": models.dog_frame(), "dog_stopper": models.dog_stopper(),
+        "dog_stopper_row": models.dog_stopper(8.4),
         "walkway_lane": models.walkway(3.0, 30), "walkway_full": models.walkway(8.0, 30),
         "terminal_a": decor.terminal_segment("A"), "terminal_b": decor.terminal_segment("B"),
         "airliner": decor.airliner(), "baggage_car": decor.baggage_car(),
@@ -49,7 +52,7 @@ def write_prefabs():
 
 
 def platform(finish_z):
-    z0, z1 = -12.0, finish_z + 1.0
+    z0, z1 = -30.0, finish_z + 1.0
     length, zc = z1 - z0, (z0 + z1) / 2
     parts = [box((8, 0.3, length), (0, -0.15, zc), 0),
              box((0.16, 0.32, length), (-4.0, -0.15, zc), 1),
@@ -80,8 +83,7 @@ def hazard_objects(level):
             out.append(inst("prefabs/dog_frame.json", position=at))
         elif i.kind == "stopper":
             if i.lane == "full":
-                for x in (-2.7, 0, 2.7):
-                    out.append(inst("prefabs/dog_stopper.json", position=(x, 0, i.z)))
+                out.append(inst("prefabs/dog_stopper_row.json", position=at))
             else:
                 out.append(inst("prefabs/dog_stopper.json", position=(LANES[i.lane], 0, i.z)))
         elif i.kind == "walkway":
@@ -136,7 +138,7 @@ def finish_objects(level):
     f = level.finish
     return [inst("prefabs/finish.json", position=(0, 0, f),
                  sets={"Finish": {"totalQuantity": level.total}}),
-            inst("prefabs/xscale.json", position=(-5.6, 0, f + 6)),
+            inst("prefabs/xscale.json", position=(-5.6, 0, f + 6), rotation=(0, 90, 0)),
             inst("prefabs/jumping_platform.json", position=(0, 0, f + 20)),
             inst("prefabs/ground.json", position=(0, 0, f - 1)),
             inst("prefabs/main_aircraft.json", position=(-400, 40, f))]

@@ -26,8 +26,8 @@ def luggage_parts(size):
         return parts
     if size == "Medium":  # a soft duffel bag with two straps and a pocket
         return [cap((h, w, d - 0.01), (0, h / 2, 0), rot=(0, 0, 90)),
-                box((0.07, h + 0.02, d + 0.01), (-0.24, h / 2, 0), 1),
-                box((0.07, h + 0.02, d + 0.01), (0.24, h / 2, 0), 1),
+                cyl((h + 0.03, 0.07, d + 0.02), (-0.24, h / 2, 0), 1, rot=(0, 0, 90)),
+                cyl((h + 0.03, 0.07, d + 0.02), (0.24, h / 2, 0), 1, rot=(0, 0, 90)),
                 box((0.6, 0.02, 0.05), (0, h, 0), 1),
                 rbox((0.44, 0.22, 0.05), (0, h * 0.45, -d / 2), 1, roundness=0.03)]
     return [rbox((w, h - 0.01, d), (0, h / 2, 0), roundness=0.06),  # a cabin case
@@ -147,7 +147,7 @@ def particles(speed, spread, lifetime, size, count, gravity=6):
 def main_camera():
     bursts = [(-1.7, -2.3, 5.0, -12), (1.7, -2.3, 5.0, 12), (-0.7, -2.5, 5.5, -5),
               (0.7, -2.5, 5.5, 5), (-2.6, -1.9, 4.6, -18), (2.6, -1.9, 4.6, 18)]
-    confetti = [obj("Confetti%d" % i, [particles(7.5, 22, 2.6, 0.07, 55, 5)],
+    confetti = [obj("Confetti%d" % i, [particles(8.5, 24, 2.8, 0.11, 70, 5)],
                     position=(x, y, z), rotation=(0, 0, -tilt))
                 for i, (x, y, z, tilt) in enumerate(bursts)]
     return obj("Main Camera", [
@@ -489,15 +489,19 @@ def dog_frame():
         comment="Material 2 is the light that turns red when the dog is let out.")
 
 
-def dog_stopper():
-    parts = [box((2.6, 0.02, 6.0), (0, 0.012, 3.0), 0),
+def dog_stopper(width=2.6):
+    parts = [box((width, 0.02, 6.0), (0, 0.012, 3.0), 0),
              cyl((0.7, 0.22, 0.7), (0.6, 0.11, 1.2), 1), cyl((0.55, 0.05, 0.55), (0.6, 0.2, 1.2), 2),
              cap((0.16, 0.6, 0.16), (-0.5, 0.1, 4.2), 3, rot=(0, 0, 90)),
              sph(0.2, (-0.82, 0.12, 4.26), 3), sph(0.2, (-0.82, 0.12, 4.14), 3),
              sph(0.2, (-0.18, 0.12, 4.26), 3), sph(0.2, (-0.18, 0.12, 4.14), 3)]
+    if width > 4:  # a row across the track: a bowl and a bone in each lane
+        parts = parts[:1] + [dict(p, offset=r([p["offset"][0] + dx] + p["offset"][1:]))
+                             for dx in (-2.7, 0, 2.7) for p in parts[1:]]
     return obj("DogStopper", [
-        {"type": "BoxCollider", "isTrigger": True, "size": [2.6, 1.6, 6.0], "center": [0, 0.8, 3.0]},
-        renderer([{"base": "PawPad", "textureScale": [2, 4]}, "Collar", "FurLight", "White"],
+        {"type": "BoxCollider", "isTrigger": True, "size": r([width, 1.6, 6.0]), "center": [0, 0.8, 3.0]},
+        renderer([{"base": "PawPad", "textureScale": [r(width / 1.3), 4]}, "Collar", "FurLight",
+                  "White"],
                  parts, shadows=False),
         {"type": "DogStopper"}], layer="Trigger",
         comment="A dog that runs over the treat pad gives up the chase.")
