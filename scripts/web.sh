@@ -33,22 +33,26 @@ for lib in glm nlohmann stb; do ln -sfn "/usr/include/$lib" "$work/include/$lib"
 # other character its scene data uses), so the atlas is small and quick to bake.
 font_src=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 font=$work/font/interface.ttf
-extra=$(cat "$assets"/*.json "$assets"/*/*.json 2>/dev/null | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
+extra=$(find "$assets" -name '*.json' -exec cat {} + | LC_ALL=C.UTF-8 grep -o '[^ -~[:space:]]' | sort -u | tr -d '\n' || true)
 if [ ! -f "$font" ] || [ "$font_src" -nt "$font" ] || [ "$extra" != "$(cat "$work/font/extra.txt" 2>/dev/null)" ]; then
   pyftsubset "$font_src" --unicodes="U+0020-007E" ${extra:+--text="$extra"} \
     --no-hinting --drop-tables+=FFTM --output-file="$font"
   printf '%s' "$extra" >"$work/font/extra.txt"
 fi
 
+# The data as packed: compact JSON, no editing tools.
+packed=$work/assets
+/usr/bin/python3 web/pack_assets.py "$assets" "$packed"
+
 emcmake cmake -S src/app/web -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$assets" -DAR_WEB_FONT="$font" >/dev/null
+  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$packed" -DAR_WEB_FONT="$font" >/dev/null
 targets=(airport)
 [ "$single" = 1 ] && targets+=(airport_single)
 cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
 
 # The packed assets: one data file and its loader, fetched before the game starts.
 /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py "$out/assets.data" \
-  --preload "$assets@/assets" "$font@/font/interface.ttf" \
+  --preload "$packed@/assets" "$font@/font/interface.ttf" \
   --js-output="$out/assets.js" --no-node >/dev/null
 
 cp "$work/cmake/airport.js" "$work/cmake/airport.wasm" "$out/"
