@@ -3,6 +3,7 @@
 // piece that switches the steering on.
 #include "luggage_scene.h"
 
+#include "game/finish/finish.h"
 #include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,25 @@ TEST(LuggageRefused, ComesUpOnTopAndIsThrownOffWithoutCounting) {
 
   s.StepSeconds(1);
   EXPECT_FLOAT_EQ(s.camera()->YPosition(), 8);
+}
+
+TEST(LuggageRefused, ThrownOffByAFrameOnItsWayUpItLeavesTheStackAlone) {
+  LevelScene s({At("A", "Luggage_Small", 10), At("B", "Luggage_Small", 12),
+                At("Big", "Luggage_Large", 14)});
+  s.Pick({"A", "B"});
+  auto* slider = s.Get<game::UI_Scale>("Slider");
+  const float value = slider->Value();
+
+  s.piece("Big")->AddToStack();
+  s.Step(3);
+  const size_t mark = s.Mark();
+  s.piece("Big")->RemoveFromStack(true, true);  // as the lamp frame does
+  EXPECT_TRUE(s.StackNotes(mark).empty());
+  EXPECT_FLOAT_EQ(slider->Value(), value);
+  EXPECT_EQ(s.stack()->Count(), 2);
+  s.StepSeconds(1);
+  EXPECT_EQ(s.tr("Big")->Parent(), nullptr);
+  EXPECT_FLOAT_EQ(slider->Value(), value);
 }
 
 TEST(LuggageSinking, TheTopPieceSinksOntoTheBottomOneAtFivePerSecond) {

@@ -4,9 +4,9 @@
 // order of the calls it makes (each note carries the count at that moment).
 #include "luggage_scene.h"
 
+#include "game/finish/finish.h"
 #include "game/finish/player_finish.h"
 #include "game/hazards/colour_gates.h"
-#include "game/finish/finish.h"
 #include "game/player/player_movement.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +83,44 @@ TEST(StackNotify, AddAndRemoveTellEveryoneInOrder) {
   EXPECT_EQ(s.Count("animation", "Keep"), 2);
   EXPECT_FLOAT_EQ(s.Get<game::UI_Scale>("Slider")->Value(), 0);
   EXPECT_TRUE(Opened(s, "GateA"));  // keeps the state of its last refresh
+}
+
+// A two-frame set: frame F0 of `left`, frame F1 of `right`.
+engine::Json FrameSetJson(const std::string& left, const std::string& right) {
+  auto frame = [](const std::string& name, const std::string& color, float x) {
+    return engine::Json{
+        {"name", name},
+        {"position", {x, 0, 0}},
+        {"components",
+         {{{"type", "AirportFrame_V3_Crossbars"}},
+          {{"type", "CapsuleCollider"}},
+          {{"type", "MeshRenderer"}, {"materials", {"Grey", color}}}}},
+        {"children",
+         {{{"name", "Bar0"}},
+          {{"name", "Bar1"}},
+          {{"name", "Check"},
+           {"components",
+            {{{"type", "BoxCollider"}, {"isTrigger", true}},
+             {{"type", "AirportFrame_V3_CheckToPass"}}}}}}}};
+  };
+  return {{"name", "FrameSet"},
+          {"position", {0, 0, 170}},
+          {"components", {{{"type", "AirportFrames_V3"}}}},
+          {"children", {frame("F0", left, -2.5f), frame("F1", right, 2.5f)}}};
+}
+
+TEST(StackNotify, FrameSetsOpenForTheTopColourToo) {
+  LevelScene s(Row(2, [](int i, Piece& p) { p.color = i == 0 ? "Blue" : "Red"; }),
+               {FrameSetJson("Blue", "Red")});
+  auto opened = [&](const char* frame) {
+    return s.Get<game::AirportFrame_V3_Crossbars>(frame)->opened;
+  };
+  s.Pick({"P0"});
+  EXPECT_TRUE(opened("F0"));
+  EXPECT_FALSE(opened("F1"));
+  s.Pick({"P1"});
+  EXPECT_FALSE(opened("F0"));
+  EXPECT_TRUE(opened("F1"));
 }
 
 TEST(StackHeights, FollowThePiecesAndTheTopDepth) {
