@@ -19,10 +19,10 @@ def main(template_path, script_path, out_path):
     # A manifest and a touch icon are for an installed page, not for an ad.
     page = re.sub(r'\s*<link rel="(manifest|apple-touch-icon)"[^>]*>', "", page)
     page = page.replace('href="icon.svg"', 'href="' + icon_uri + '"')
-    page = re.sub(r'\s*<script src="assets.js"></script>', "", page)
+    page = re.sub(r'\s*<script src="assets.js"[^>]*></script>', "", page)
     # "</script" inside the code would end the element early.
     script = script.replace("</script", "<\\/script")
-    tag = '<script src="airport.js"></script>'
+    tag = '<script src="airport.js" onerror="loadFailed(this)"></script>'
     if tag not in page:
         sys.exit("inline.py: the template has no " + tag)
     page = page.replace(tag, "<script>\n" + script + "\n</script>")

@@ -197,7 +197,7 @@ function badPackage(name, breakIt) {
 const firstScene = (assets) =>
   JSON.parse(fs.readFileSync(path.join(assets, 'build.json'), 'utf8')).scenes[0];
 
-test('bad scene data is shown on the page as a clear error', async (t) => {
+test('bad scene data and missing files are shown on the page as a clear error', async (t) => {
   const cases = [
     [badPackage('a scene that is not JSON', (a) =>
       fs.writeFileSync(path.join(a, firstScene(a)), '{"objects": [')), /scene data: .*launch/],
@@ -207,22 +207,23 @@ test('bad scene data is shown on the page as a clear error', async (t) => {
       scene.objects[0].components.push({ type: 'NoSuchClass' });
       fs.writeFileSync(file, JSON.stringify(scene));
     }), /scene data: .*launch.*NoSuchClass/],
+    [{ name: 'a data package that cannot be fetched', dir: null }, /could not start.*assets\.data/],
   ];
   for (const [pkg, expected] of cases) {
     await t.test(pkg.name, async () => {
-      const bad = await h.serve(h.buildDir, {
+      const bad = await h.serve(h.buildDir, pkg.dir ? {
         '/assets.js': path.join(pkg.dir, 'assets.js'),
         '/assets.data': path.join(pkg.dir, 'assets.data'),
-      });
+      } : { '/assets.data': '/nonexistent/assets.data' });
       const { context, page, log } = await h.phone(browser);
       await page.goto(bad.url);
       await page.waitForSelector('#error:not([hidden])', { timeout: 30000 });
       const text = await page.textContent('#error');
       assert.match(text, expected);
-      assert.equal(log.filter((m) => m.type === 'pageerror').length, 0, 'no crash of the page');
+      if (pkg.dir) assert.equal(log.filter((m) => m.type === 'pageerror').length, 0, 'no crash');
       await context.close();
       await bad.close();
-      fs.rmSync(pkg.dir, { recursive: true, force: true });
+      if (pkg.dir) fs.rmSync(pkg.dir, { recursive: true, force: true });
     });
   }
 });

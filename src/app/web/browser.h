@@ -10,6 +10,7 @@ int ar_storage_append_line(const char* key, const char* line, int maxLines);
 void ar_console(int level, const char* text);  // 0 log, 1 warn, 2 error
 void ar_vibrate(int milliseconds);
 void ar_pointer_install();
+void ar_context_watch();
 void ar_pointer_sample(float* out);  // held, x, y
 int ar_canvas_fit(int* out);         // width, height; 1 when changed
 void ar_show_error(const char* text);

@@ -81,6 +81,7 @@ bool WebApp::CreateContext() {
     return false;
   }
   emscripten_webgl_make_context_current(ctx);
+  ar_context_watch();
   return true;
 }
 

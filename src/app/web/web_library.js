@@ -168,6 +168,15 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('selectstart', stop);
   },
 
+  // A lost WebGL context (a phone reclaiming its GPU) comes back as a fresh page:
+  // progress is in storage, so the player carries on where they were.
+  ar_context_watch__deps: ['$arWeb'],
+  ar_context_watch: function () {
+    var canvas = arWeb.canvas();
+    canvas.addEventListener('webglcontextlost', function (e) { e.preventDefault(); });
+    canvas.addEventListener('webglcontextrestored', function () { window.location.reload(); });
+  },
+
   // out: float[3] = held, x, y.
   ar_pointer_sample__deps: ['$arWeb'],
   ar_pointer_sample: function (out) {
