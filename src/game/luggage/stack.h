@@ -46,7 +46,8 @@ class Stack : public engine::Behaviour {
   void Remove(engine::Transform* luggageTransform, bool singleLuggage);
   // Every piece of this colour is thrown off.
   void RemoveWithColor(const std::string& colorName);
-  // Pieces are thrown off from the top; never the last one (see the .cpp).
+  // Throws `quantity` pieces off the top; asked for all of them or more, it takes
+  // the top half instead, and a single piece is never taken.
   void Remove(int quantity);
   void RefreshHeight();
   // The finish: the stack leaves the character, lands and becomes a ladder.
