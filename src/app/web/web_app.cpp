@@ -93,10 +93,9 @@ void WebApp::Fail(const std::string& message) {
 
 void WebApp::FitCanvas() {
   int size[2] = {0, 0};
-  if (ar_canvas_fit(size) || size[0] != width_ || size[1] != height_) {
-    width_ = size[0];
-    height_ = size[1];
-  }
+  ar_canvas_fit(size);
+  width_ = size[0];
+  height_ = size[1];
   engine_->SetRenderer(renderer_.get(), width_, height_);
 }
 
@@ -120,13 +119,16 @@ void WebApp::Frame() {
   double now = emscripten_get_now() / 1000.0;
   float frameTime = kFixedFrame;
   if (!testHook_) {
-    // Frames at the game's target rate at most, even on a 120 Hz display.
+    // Frames at the game's target rate at most, even on a 90 or 120 Hz display: a
+    // frame is due every 1/fps s; a late one moves the schedule rather than racing.
     int fps = engine_->TargetFrameRate() > 0 ? engine_->TargetFrameRate() : 60;
+    double interval = 1.0 / fps;
     if (lastSeconds_ >= 0) {
-      double elapsed = now - lastSeconds_;
-      if (elapsed < 1.0 / fps - 0.002) return;
-      frameTime = static_cast<float>(std::min(elapsed, kLongestFrame));
+      if (now < nextDue_ - 0.002) return;
+      frameTime = static_cast<float>(std::min(now - lastSeconds_, kLongestFrame));
     }
+    nextDue_ = (lastSeconds_ < 0 || now - nextDue_ > interval) ? now + interval
+                                                               : nextDue_ + interval;
     lastSeconds_ = now;
   }
   FitCanvas();

@@ -49,6 +49,7 @@ class WebApp {
   std::unique_ptr<Bot> bot_;
   int width_ = 0, height_ = 0;
   double lastSeconds_ = -1;
+  double nextDue_ = 0;
   bool testHook_ = false;
   bool failed_ = false;
   bool drawn_ = false;
