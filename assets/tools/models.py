@@ -153,7 +153,7 @@ def main_camera():
     return obj("Main Camera", [
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 700,
          "background": [0.63, 0.83, 0.98, 1]},
-        {"type": "MainCamera", "posY0": 6.2, "posY1": 8.8, "posY2": 11.5},
+        {"type": "MainCamera", "posY0": 6.2, "posY1": 9.0, "posY2": 12.5},
         {"type": "Confetti", "confettiQuantity": len(confetti)},
     ], confetti, position=(0, 6.2, -12), rotation=(19, 0, 0), tag="MainCamera",
         comment="Follows 12 behind the traveller; its children are the win confetti.")
@@ -412,8 +412,7 @@ def scanner_posts(mat_panel):
 
 def flasher_frame():
     body = obj("Body", [renderer(["White", see_through("Red", 0.2), "DarkGrey"],
-                                 scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1),
-                                                     box((8.2, 0.25, 0.3), (0, 3.9, 0), 1)])])
+                                 scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1)])])
     return obj("FlasherFrame", [
         {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
         {"type": "AirportFrame"}], [body], layer="Trigger",
@@ -433,21 +432,24 @@ def lamp(name):
 
 
 def glass_frame():
-    posts = [obj(name, [renderer(["White", see_through("Blue", 0.25)], [
-        rbox((0.6, 3.3, 0.9), (0, 1.65, 0), 0, roundness=0.12),
-        box((1.4, 2.9, 0.12), (-s * 0.95, 1.6, 0), 1),
-        rbox((0.8, 0.3, 1.0), (0, 3.4, 0), 0, roundness=0.1)])], [lamp("Lamp")],
-        position=(s * 4.55, 0, 0)) for name, s in (("PostL", -1), ("PostR", 1))]
-    for p in posts:
-        p["children"][0]["position"] = [0, 3.55, 0]
+    def post(name, s):
+        glass_x = -s * 1.0
+        return obj(name, [renderer(["White", see_through("Blue", 0.4)], [
+            rbox((0.6, 3.3, 0.9), (0, 1.65, 0), 0, roundness=0.12),
+            box((1.5, 2.9, 0.1), (glass_x, 1.6, 0), 1),
+            box((1.62, 0.1, 0.16), (glass_x, 3.08, 0), 0),
+            box((1.62, 0.1, 0.16), (glass_x, 0.12, 0), 0),
+            box((0.1, 3.0, 0.16), (glass_x - s * 0.76, 1.6, 0), 0),
+            rbox((0.8, 0.3, 1.0), (0, 3.4, 0), 0, roundness=0.1)])],
+            [dict(lamp("Lamp"), position=[0, 3.55, 0])], position=(s * 4.55, 0, 0))
     return obj("GlassFrame", [
         {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
-        {"type": "FrameRemover"}], posts, layer="Trigger",
+        {"type": "FrameRemover"}], [post("PostL", -1), post("PostR", 1)], layer="Trigger",
         comment="Two posts, each with its glass (material 1) and its lamp (child 0).")
 
 
 def glass_variant(colour):
-    glass = {"materials": ["White", see_through(colour, 0.25)]}
+    glass = {"materials": ["White", see_through(colour, 0.4)]}
     return inst("prefabs/glass_frame.json",
                 sets={"PostL/MeshRenderer": glass, "PostR/MeshRenderer": glass})
 
@@ -477,16 +479,19 @@ def lamp_frame():
 
 
 def dog_frame():
-    parts = scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1),
-                                rbox((3.2, 1.1, 0.3), (0, 4.3, 0), 1, roundness=0.2),
-                                rbox((1.3, 0.7, 0.34), (0, 4.3, 0), 2, roundness=0.3)]
-    parts += [sph(0.28, (x, 4.75, 0), 2) for x in (-0.6, -0.2, 0.2, 0.6)]
-    parts += [cyl((0.16, 0.55, 0.16), (s * 1.2, 3.9, 0), 1) for s in (-1, 1)]
+    # Nothing spans the track above the floor: the camera follows low behind the
+    # traveller and a sign across the track would hide the run.
+    parts = scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1)]
+    for s in (-1, 1):
+        x = s * 4.55
+        parts += [sph(0.75, (x, 4.05, 0), 2),
+                  cyl((0.56, 0.05, 0.56), (x, 2.2, -0.52), 1, rot=(90, 0, 0))]
+        parts += [sph(0.17, (x + dx, 2.58, -0.53), 1) for dx in (-0.2, 0, 0.2)]
     return obj("DogFrame", [
         {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
         renderer(["White", "DarkGrey", "Light"], parts),
         {"type": "AirportFrameForDog"}], layer="Trigger",
-        comment="Material 2 is the light that turns red when the dog is let out.")
+        comment="Material 2 is the light on the posts that turns red when the dog is let out.")
 
 
 def dog_stopper(width=2.6):
