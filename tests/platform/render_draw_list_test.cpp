@@ -97,6 +97,27 @@ TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
   ExpectNear(shoulderNow, Vec3(rootOnly * Vec4(arm.pivot, 1)));
 }
 
+TEST(DrawListJoints, DefaultJointIsTheUpperEndOfALimbAndTheLowerEndOfTheRest) {
+  MeshRenderer r;
+  auto part = [&](const char* bone, Vec3 size, Vec3 offset, Vec3 rotation = Vec3(0)) {
+    MeshPart p{Primitive::Capsule, size, offset, rotation};
+    p.bone = bone;
+    r.parts.push_back(p);
+  };
+  part("armL", {0.15f, 0.5f, 0.15f}, {-0.32f, 0.9f, 0});
+  part("armL", {0.14f, 0.14f, 0.14f}, {-0.32f, 0.62f, 0});  // the hand follows the arm's joint
+  part("head", {0.38f, 0.38f, 0.38f}, {0, 1.34f, 0});
+  part("tail", {0.1f, 0.4f, 0.1f}, {0, 0.8f, -0.6f}, {-90, 0, 0});  // laid back along -z
+  part("legR", {0.2f, 0.6f, 0.2f}, {0.1f, 0.3f, 0});
+  r.parts.back().pivot = {0.1f, 0.65f, 0};  // a pivot given wins
+  const Vec3 want[] = {{-0.32f, 1.15f, 0}, {-0.32f, 1.15f, 0}, {0, 1.15f, 0}, {0, 0.8f, -0.4f},
+                       {0.1f, 0.65f, 0}};
+  for (size_t i = 0; i < r.parts.size(); ++i) {
+    SCOPED_TRACE(r.parts[i].bone);
+    ExpectNear(JointOf(r, r.parts[i]), want[i]);
+  }
+}
+
 TEST(Frustum, SpheresInsideStraddlingAndOutside) {
   Mat4 viewProjection = glm::perspective(60 * kDeg2Rad, 1.0f, 0.5f, 100.0f) *
                         glm::lookAt(Vec3(0), Vec3(0, 0, -1), Vec3(0, 1, 0));

@@ -77,11 +77,25 @@ float BoundingRadius(const DrawItem& item) {
   return 0.5f * glm::length(item.mesh.size) * scale;
 }
 
-Mat4 PartMatrix(const MeshPart& part, const Animator* animator) {
+Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
+  if (part.pivot != Vec3(0) || part.bone.empty()) return part.pivot;
+  const MeshPart* first = &part;
+  for (const MeshPart& p : renderer.parts) {
+    if (p.bone == part.bone) {
+      first = &p;
+      break;
+    }
+  }
+  bool base = part.bone == "head" || part.bone == "body" || part.bone == "tail";
+  Vec3 end(0, (base ? -0.5f : 0.5f) * first->size.y, 0);
+  return first->offset + QuatFromEuler(first->rotation) * end;
+}
+
+Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
   Mat4 m(1.0f);
   if (animator && animator->data) {
     m = PoseMatrix(animator->Pose("root"), Vec3(0));
-    if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), part.pivot);
+    if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
   }
   m = glm::translate(m, part.offset);
   return m * glm::mat4_cast(QuatFromEuler(part.rotation));
@@ -113,8 +127,9 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
       const Material* material = &FallbackMaterial();
       if (part.material >= 0 && part.material < static_cast<int>(renderer->materials.size()))
         material = &renderer->materials[part.material];
-      out->items.push_back(
-          {KeyOf(part), material, toWorld * PartMatrix(part, animator), renderer->castShadows});
+      Mat4 local = animator ? PartMatrix(part, animator, JointOf(*renderer, part))
+                            : PartMatrix(part, nullptr, Vec3(0));
+      out->items.push_back({KeyOf(part), material, toWorld * local, renderer->castShadows});
     }
   }
   if (!haveLight) {

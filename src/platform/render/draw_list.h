@@ -55,8 +55,11 @@ float BoundingRadius(const DrawItem& item);
 // Fills `out` (its lists are cleared first, their memory kept for the next frame).
 void CollectFrame(const World& world, int width, int height, FrameView* out);
 
+// The joint of a part's bone: its pivot, or the default joint (see MeshPart::pivot).
+Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part);
+
 // A part's matrix in its model's space: the animator's "root" pose, then the pose of
-// the part's bone about its pivot, then the part's own offset and rotation.
-Mat4 PartMatrix(const MeshPart& part, const Animator* animator);
+// the part's bone about `joint`, then the part's own offset and rotation.
+Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint);
 
 }  // namespace engine

@@ -48,7 +48,9 @@ struct MeshPart {
   int material = 0;        // index into the renderer's materials
   std::string bone;        // name of the pose channel that moves this part ("" for none)
   // The joint the bone turns about (a shoulder, a hip), in the model's space like
-  // `offset`; parts of one bone share it.
+  // `offset`; parts of one bone share it. Left at (0, 0, 0), the joint is found from
+  // the first part of the bone, along its own y axis: the upper end of a limb, the
+  // lower end of a "head", "body" or "tail".
   Vec3 pivot{0, 0, 0};
 };
 
