@@ -30,25 +30,29 @@ TEST(HeadlessRun, LaunchReachesLevelOneAndATapStartsTheRun) {
   std::vector<nlohmann::json> events;
   for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
   std::filesystem::remove_all(dir);
-  auto find = [&](const std::string& kind, const std::string& detail) -> const nlohmann::json* {
-    for (auto& e : events)
-      if (e["kind"] == kind && e["detail"] == detail) return &e;
+  auto find = [&](const nlohmann::json& fields) -> const nlohmann::json* {
+    for (auto& e : events) {
+      bool all = true;
+      for (auto& [k, v] : fields.items()) all = all && e.contains(k) && e[k] == v;
+      if (all) return &e;
+    }
     return nullptr;
   };
-  const auto* load = find("scene", "load 1 scenes/level.json");
-  const auto* start = find("analytics", "Start Level 1 0");
-  const auto* run = find("animation", "Empty");
+  const auto* load = find({{"kind", "scene_load"}, {"index", 1}});
+  const auto* start = find({{"kind", "analytics"}, {"status", "Start"}, {"text", "Level 1"}});
+  const auto* run = find({{"kind", "trigger"}, {"trigger", "Empty"}});
   ASSERT_NE(load, nullptr);
   ASSERT_NE(start, nullptr);
   ASSERT_NE(run, nullptr);
   EXPECT_EQ((*load)["frame"], 2);
+  EXPECT_EQ((*load)["path"], "scenes/level.json");
   EXPECT_EQ((*run)["object"], "Player");
   EXPECT_EQ((*run)["frame"], 61);  // the frame the script presses in (counted from 0)
   // Nothing ends the level in these five seconds.
-  EXPECT_EQ(find("analytics", "Fail Level 1 0"), nullptr);
+  EXPECT_EQ(find({{"kind", "analytics"}, {"status", "Fail"}}), nullptr);
   int loads = 0;
   for (auto& e : events)
-    if (e["kind"] == "scene" && e["detail"].get<std::string>().rfind("load ", 0) == 0) ++loads;
+    if (e["kind"] == "scene_load") ++loads;
   EXPECT_EQ(loads, 2);
 }
 

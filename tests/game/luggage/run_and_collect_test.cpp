@@ -50,7 +50,8 @@ TEST(LuggageRun, TheCharacterCollectsFifteenPiecesAndTheCameraRises) {
   EXPECT_GT(list.back()->Position().y, 1.582f + 14 * 0.4f);
 
   // Seen at the 14th pick-up: 13 pieces, the middle band.
-  EXPECT_FLOAT_EQ(f.Get<game::MainCamera>("Main Camera")->YPosition(), 8.8f);
+  auto* mainCamera = f.Get<game::MainCamera>("Main Camera");
+  EXPECT_FLOAT_EQ(mainCamera->YPosition(), mainCamera->posY1);
   EXPECT_GT(camera->Position().y, cameraStart + 2);
   EXPECT_NEAR(camera->Position().z, player->Position().z - 12, 0.5);
 
