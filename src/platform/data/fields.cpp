@@ -173,6 +173,7 @@ void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx) {
       else if (k == "roundness") ReadField(v, part.roundness, ctx);
       else if (k == "material") ReadField(v, part.material, ctx);
       else if (k == "bone") ReadField(v, part.bone, ctx);
+      else if (k == "pivot") ReadField(v, part.pivot, ctx);
       else ctx.Fail("unknown mesh part property '" + k + "'");
     }
     out.push_back(part);

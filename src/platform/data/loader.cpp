@@ -96,6 +96,7 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
       s.clip = v.value("clip", k);
       s.loop = v.value("loop", true);
       s.speed = v.value("speed", 1.0f);
+      s.next = v.value("next", std::string());
       g->states[k] = s;
     }
     for (auto& t : j.at("transitions"))
@@ -105,6 +106,9 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
     ctx.Fail(std::string("bad animation graph: ") + e.what());
   }
   if (!g->states.count(g->initial)) ctx.Fail("initial state '" + g->initial + "' is not a state");
+  for (auto& [name, st] : g->states)
+    if (!st.next.empty() && !g->states.count(st.next))
+      ctx.Fail("state '" + name + "' moves on to unknown state '" + st.next + "'");
   for (auto& t : g->transitions)
     if (!g->states.count(t.to)) ctx.Fail("transition to unknown state '" + t.to + "'");
   graphs_[name] = g;

@@ -63,12 +63,16 @@ void RegisterEngineComponents() {
       .Field("lifetime", &ParticleSystem::lifetime)
       .Field("gravity", &ParticleSystem::gravity)
       .Field("size", &ParticleSystem::size)
-      .Field("colors", &ParticleSystem::colors);
+      .Field("colors", &ParticleSystem::colors)
+      .Field("drag", &ParticleSystem::drag)
+      .Field("spin", &ParticleSystem::spin);
   r.Register<Animator>().Custom("graph", [](Animator& a, const Json& j, LoadContext& ctx) {
     ReadField(j, a.graph, ctx);
     a.data = ctx.loader->Graph(a.graph);
   });
-  r.Register<Canvas>().Field("referenceResolution", &Canvas::referenceResolution);
+  r.Register<Canvas>()
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("sortingOrder", &Canvas::sortingOrder);
   r.Register<RectTransform>()
       .Field("anchorMin", &RectTransform::anchorMin)
       .Field("anchorMax", &RectTransform::anchorMax)
@@ -80,7 +84,8 @@ void RegisterEngineComponents() {
       .Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
       .Field("color", &Text::color)
-      .Field("alignment", &Text::alignment);
+      .Field("alignment", &Text::alignment)
+      .Field("shadowColor", &Text::shadowColor);
   r.Register<Slider>()
       .Field("minValue", &Slider::minValue)
       .Field("maxValue", &Slider::maxValue)
