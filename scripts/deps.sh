@@ -12,8 +12,11 @@ packages=(
 )
 # Extra groups: web build and browser tests, benchmarks, fuzzing.
 case "${1:-}" in
-  --web) packages+=(emscripten nodejs npm chromium) ;;
-  --bench) packages+=(libbullet-dev gnuplot-nox valgrind linux-perf) ;;
+  --web) packages+=(emscripten chromium fonttools python3)
+         # nodejs may come from elsewhere with npm inside it; then Debian's would conflict.
+         command -v node >/dev/null || packages+=(nodejs)
+         command -v npm >/dev/null || packages+=(npm) ;;
+  --bench) packages+=(libbullet-dev gnuplot-nox valgrind) ;;
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   "") ;;
   *) echo "usage: $0 [--web|--bench|--fuzz]" >&2; exit 2 ;;

@@ -6,6 +6,7 @@ scripts/deps.sh
 scripts/build.sh release
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x scripts/serve-web.sh ]; then
   echo "No display here: building the web game instead."
+  scripts/deps.sh --web
   scripts/web.sh
   exec scripts/serve-web.sh "${1:-8080}"
 fi

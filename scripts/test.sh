@@ -8,3 +8,5 @@ ctest --preset release -j "$(nproc)"
 # The engine and game tests again under AddressSanitizer and UBSan.
 scripts/build.sh asan
 ctest --preset asan -j "$(nproc)"
+# The web build in a real (headless) browser.
+scripts/test-web.sh
