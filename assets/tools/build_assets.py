@@ -42,13 +42,19 @@ def write_prefabs():
         "glass_frame": models.glass_frame(), "lamp_frame": models.lamp_frame(),
         "dog_frame": models.dog_frame(), "dog_stopper": models.dog_stopper(),
         "dog_stopper_row": models.dog_stopper(8.4),
-        "walkway_lane": models.walkway(3.0, 30), "walkway_full": models.walkway(8.0, 30),
         "terminal_a": decor.terminal_segment("A"), "terminal_b": decor.terminal_segment("B"),
         "airliner": decor.airliner(), "baggage_car": decor.baggage_car(),
         "control_tower": decor.control_tower(),
     }
     for name, value in prefabs.items():
         write("prefabs/%s.json" % name, value)
+    for lane, length in sorted({(i.lane == "full", i.length) for level in LEVELS
+                                for i in level.items if i.kind == "walkway"}):
+        write(walkway_prefab(lane, length), models.walkway(8.0 if lane else 3.0, length))
+
+
+def walkway_prefab(full, length):
+    return "prefabs/walkways/walkway_%s_%d.json" % ("full" if full else "lane", length)
 
 
 def platform(finish_z):
@@ -87,10 +93,8 @@ def hazard_objects(level):
             else:
                 out.append(inst("prefabs/dog_stopper.json", position=(LANES[i.lane], 0, i.z)))
         elif i.kind == "walkway":
-            if i.lane == "full":
-                out.append(inst("prefabs/walkway_full.json", position=at))
-            else:
-                out.append(inst("prefabs/walkway_lane.json", position=(LANES[i.lane], 0, i.z)))
+            x = 0 if i.lane == "full" else LANES[i.lane]
+            out.append(inst(walkway_prefab(i.lane == "full", i.length), position=(x, 0, i.z)))
     return out
 
 

@@ -8,7 +8,7 @@ ASSETS = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 
 # Limbs turn about their joints only when the loader reads part pivots; without them a
 # bone turns about the model's origin (the feet), so keep this on.
-PIVOTS = False
+PIVOTS = True
 
 
 def r(v):
@@ -140,10 +140,12 @@ def image(color, sprite=None):
     return c
 
 
-def text(value, size, color, alignment=0):
+def text(value, size, color, alignment=0, shadow=None):
     c = {"type": "Text", "text": value, "fontSize": size, "color": r(list(color))}
     if alignment:
         c["alignment"] = alignment
+    if shadow:
+        c["shadowColor"] = r(list(shadow))
     return c
 
 
@@ -155,7 +157,7 @@ def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), color=None, sprite=
         comps.append(image(color, sprite))
     if label is not None:
         comps.append(text(label[0], label[1], color if color else (1, 1, 1, 1),
-                          label[2] if len(label) > 2 else 0))
+                          label[2] if len(label) > 2 else 0, label[3] if len(label) > 3 else None))
     comps += extra or []
     return obj(name, comps, children, layer="UI", tag=tag)
 

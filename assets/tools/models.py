@@ -160,6 +160,7 @@ def main_camera():
 
 
 NAVY = (0.12, 0.19, 0.36, 1)
+SHADE = (0.05, 0.08, 0.18, 0.45)  # a soft drop shadow under white text
 SKIN = (0.98, 0.8, 0.66, 1)
 
 
@@ -185,7 +186,7 @@ def banner(name, y, header, title, colour, extra):
               children=[ui("Header", (0.5, 1), (0, 0), (900, 160), colour, "rounded",
                            pivot=(0.5, 1), children=[
                                ui("Label", size=(880, 150), color=(1, 1, 1, 1),
-                                  label=(header, 62))]),
+                                  label=(header, 62, 0, SHADE))]),
                         ui("Title", pos=(0, 10), size=(880, 200), color=colour,
                            label=(title, 140))] + extra)
 
@@ -207,9 +208,9 @@ def slide_hint():
                   ui("Track", pos=(0, 10), size=(600, 26), color=(1, 1, 1, 0.75),
                      sprite="rounded"),
                   ui("ArrowL", pos=(-370, 14), size=(120, 140), color=(1, 1, 1, 0.95),
-                     label=("\u00ab", 120)),
+                     label=("\u00ab", 120, 0, SHADE)),
                   ui("ArrowR", pos=(370, 14), size=(120, 140), color=(1, 1, 1, 0.95),
-                     label=("\u00bb", 120)),
+                     label=("\u00bb", 120, 0, SHADE)),
                   finger])
 
 
