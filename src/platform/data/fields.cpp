@@ -1,14 +1,22 @@
 // Reading of public field values from scene JSON, with errors that name the place.
 #include "platform/data/data.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace engine {
 
 namespace {
+// A number beyond a float's range would be read as infinity: that is bad data.
+bool FitsFloat(const Json& v) { return std::fabs(v.get<double>()) <= FLT_MAX; }
+
 void ExpectNumbers(const Json& j, size_t n, LoadContext& ctx) {
   if (!j.is_array() || j.size() != n)
     ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
   for (auto& v : j)
     if (!v.is_number()) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
+  for (auto& v : j)
+    if (!FitsFloat(v)) ctx.Fail("number out of range");
 }
 
 // {"prefab": p} | {"child": "A/B"} | {"path": "A/B"}, resolved to an object.
@@ -63,6 +71,7 @@ void ReadField(const Json& j, int& out, LoadContext& ctx) {
 
 void ReadField(const Json& j, float& out, LoadContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number");
+  if (!FitsFloat(j)) ctx.Fail("number out of range");
   out = j.get<float>();
 }
 

@@ -57,7 +57,13 @@ void RegisterEngineComponents() {
       .Field("intensity", &DirectionalLight::intensity)
       .Field("ambient", &DirectionalLight::ambient);
   r.Register<ParticleSystem>()
-      .Field("burstCount", &ParticleSystem::burstCount)
+      .Custom("burstCount",
+              [](ParticleSystem& p, const Json& j, LoadContext& ctx) {
+                ReadField(j, p.burstCount, ctx);
+                // A burst makes all its particles at once.
+                if (p.burstCount < 0 || p.burstCount > 10000)
+                  ctx.Fail("expected 0 to 10000 particles");
+              })
       .Field("speed", &ParticleSystem::speed)
       .Field("spread", &ParticleSystem::spread)
       .Field("lifetime", &ParticleSystem::lifetime)

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -54,8 +55,10 @@ void ParseJsonScript(const std::string& text, const std::string& name, float fra
     // Frame f (from 0) ends at (f + 1) * frameTime; the state holds from the first
     // frame whose time reaches t.
     double f = std::ceil(t / frameTime - 1 - 1e-6);
+    double x = e["x"].get<double>(), y = e["y"].get<double>();
+    if (!(std::fabs(x) <= FLT_MAX && std::fabs(y) <= FLT_MAX)) fail("x and y must be finite");
     out->push_back({static_cast<uint64_t>(std::max(0.0, f)),
-                    {e["down"].get<bool>(), {e["x"].get<float>(), e["y"].get<float>()}}});
+                    {e["down"].get<bool>(), {static_cast<float>(x), static_cast<float>(y)}}});
   }
 }
 }  // namespace

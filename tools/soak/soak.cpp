@@ -1,0 +1,117 @@
+// Soak: plays level after level headless with the bot (random aims unless told) and
+// prints, for every level, the peak resident memory while it was played, the memory
+// left at its end and the number of scene objects, so that a leak shows as a rising
+// line. Exits non-zero when the peak grows by more than --max-growth KB (default 4096)
+// from the 10th level to the last, or when a level never ends.
+//
+//   ar-soak [--levels N] [--seed N] [--bot AIM] [--assets DIR] [--max-growth KB]
+//   (and any other option of airport-runner; preferences stay in memory)
+#include "app/bot.h"
+#include "app/runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+// One field of /proc/self/status, in KB; -1 if the kernel does not give it.
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return -1;
+}
+
+// Resets the peak so that the next reading covers one level only.
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+struct LevelFigures {
+  int scene;
+  bool won;
+  long peakKb, endKb;
+  size_t objects;
+};
+
+constexpr int kFirstMeasured = 10;  // levels before it warm caches and pools
+}  // namespace
+
+int main(int argc, char** argv) {
+  long maxGrowthKb = 4096;
+  std::vector<char*> args = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--max-growth" && i + 1 < argc) maxGrowthKb = std::atol(argv[++i]);
+    else args.push_back(argv[i]);
+  }
+  app::RunOptions o;
+  o.bot = "random";
+  o.levels = 200;
+  std::string error;
+  if (!app::ParseOptions(static_cast<int>(args.size()), args.data(), &o, &error)) {
+    std::fprintf(stderr, "ar-soak: %s\n", error.c_str());
+    return 2;
+  }
+  o.memoryPrefs = true;
+  o.assets = app::FindAssets(o.assets, argv[0]);
+  if (o.bot.empty() || o.levels <= 0) {
+    std::fprintf(stderr, "ar-soak: needs a bot and a number of levels\n");
+    return 2;
+  }
+  try {
+    auto e = app::MakeGameEngine(o);
+    e->trace().keepEvents = false;
+    app::Bot bot(*e, o.bot, o.seed);
+    const bool peaks = ResetPeak();
+    std::vector<LevelFigures> levels;
+    // A level takes well under two simulated minutes; five mean the game is stuck.
+    const uint64_t stuckFrames = static_cast<uint64_t>(300 / o.frameTime);
+    uint64_t sinceLevel = 0;
+    int wins = 0;
+    long framePeakKb = 0;
+    while (static_cast<int>(levels.size()) < o.levels) {
+      bot.BeforeFrame();
+      e->Step(o.frameTime);
+      if (!peaks) framePeakKb = std::max(framePeakKb, StatusKb("VmRSS"));
+      if (++sinceLevel > stuckFrames) {
+        std::fprintf(stderr, "ar-soak: level %zu (scene %d) did not end in 300 s\n",
+                     levels.size() + 1, e->scenes().ActiveSceneIndex());
+        return 1;
+      }
+      if (bot.FinishedLevels() == static_cast<int>(levels.size())) continue;
+      LevelFigures f{e->scenes().ActiveSceneIndex(), bot.Wins() > wins,
+                     peaks ? StatusKb("VmHWM") : framePeakKb, StatusKb("VmRSS"),
+                     e->world().Objects().size()};
+      wins = bot.Wins();
+      levels.push_back(f);
+      std::printf("level %4zu  scene %2d  %-4s  peak %7ld KB  end %7ld KB  objects %5zu\n",
+                  levels.size(), f.scene, f.won ? "win" : "loss", f.peakKb, f.endKb, f.objects);
+      std::fflush(stdout);
+      sinceLevel = 0;
+      framePeakKb = 0;
+      if (peaks) ResetPeak();
+    }
+    if (static_cast<int>(levels.size()) < kFirstMeasured) return 0;
+    const LevelFigures& from = levels[kFirstMeasured - 1];
+    long highest = 0;
+    for (size_t i = kFirstMeasured - 1; i < levels.size(); ++i)
+      highest = std::max(highest, levels[i].peakKb);
+    const long growth = highest - from.peakKb;
+    std::printf("soak: %zu levels (%d wins, %d losses); peak at level %d %ld KB, highest after "
+                "it %ld KB, at the last level %ld KB: growth %ld KB (limit %ld)\n",
+                levels.size(), bot.Wins(), bot.Losses(), kFirstMeasured, from.peakKb, highest,
+                levels.back().peakKb, growth, maxGrowthKb);
+    return growth > maxGrowthKb ? 1 : 0;
+  } catch (const std::exception& err) {
+    std::fprintf(stderr, "ar-soak: %s\n", err.what());
+    return 1;
+  }
+}
