@@ -10,6 +10,8 @@
 
 #include "game/finish/finish.h"
 #include "game/hazards/colour_gates.h"
+#include "game/hazards/luggage_frames.h"
+#include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -21,7 +23,6 @@
 namespace app {
 
 namespace {
-constexpr float kLookAhead = 14.0f;   // units of track the bot plans over
 constexpr float kGain = 7.0f;         // wanted x speed per unit of x error
 constexpr float kPixelsPerSpeed = 1.0f / 1.5f;
 
@@ -65,96 +66,71 @@ void Bot::OnEvent(const engine::TraceEvent& e) {
   }
   if (e.kind == "scene" && e.detail.rfind("load", 0) == 0) {
     player_ = {};
+    plannedCount_ = -1;
     PickAim();
   }
 }
 
-// Which x to aim at, given what lies ahead.
+// What lies ahead, read from the scene.
+PlanInput Bot::ReadTrack(const engine::Vec3& p, const game::Stack& stack,
+                         const game::Finish* finish) const {
+  engine::World& world = engine_.world();
+  PlanInput in;
+  in.x = p.x;
+  in.z = p.z;
+  for (engine::Transform* t : const_cast<game::Stack&>(stack).GetList())
+    in.stack.push_back({SizeRank(t->gameObject()->Tag()), MaterialName(t->gameObject(), 0)});
+  if (finish) {
+    int tryAt = finish->QuantityForTrying(), successAt = finish->QuantityForSuccess();
+    if (levelAim_ == "success") in.lowest = successAt + 1;
+    if (levelAim_ == "try") in.lowest = tryAt + 1, in.highest = successAt;
+    if (levelAim_ == "fail") in.highest = tryAt, in.fewest = true;
+  }
+  int ownerless = world.LayerFromName("Luggage_Ownerless");
+  auto childColor = [](engine::GameObject* o, int child, int slot) {
+    auto* c = o->transform()->GetChild(child);
+    return MaterialName(c ? c->gameObject() : nullptr, slot);
+  };
+  for (engine::GameObject* o : world.Objects()) {
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    engine::Vec3 q = o->transform()->Position();
+    if (q.z < p.z + 0.2f) continue;
+    if (o->Layer() == ownerless && o->GetComponent<game::Luggage>()) {
+      in.pieces.push_back({q.x, q.z, SizeRank(o->Tag()), MaterialName(o, 0)});
+    } else if (o->GetComponent<game::FramePass>()) {
+      in.events.push_back({PlanEvent::Gate, q.z, childColor(o, 2, 1)});
+    } else if (o->GetComponent<game::AirportFrames_V3>()) {
+      auto* a = o->transform()->GetChild(0);
+      auto* b = o->transform()->GetChild(1);
+      if (!a || !b) continue;
+      in.events.push_back({PlanEvent::FrameSet, q.z, MaterialName(a->gameObject(), 1),
+                           a->Position().x, MaterialName(b->gameObject(), 1), b->Position().x});
+    } else if (o->GetComponent<game::AirportFrame>() || o->GetComponent<game::FrameRemover>()) {
+      in.events.push_back({PlanEvent::TakesColor, q.z, childColor(o, 0, 1)});
+    } else if (o->GetComponent<game::AirportFrames>()) {
+      in.events.push_back({PlanEvent::TakesOne, q.z, ""});
+    }
+  }
+  return in;
+}
+
+// Which x to aim at: the next waypoint of the route, planned again whenever the
+// stack changes (a pick-up, a frame, the dog) and now and then.
 float Bot::PlanX(const engine::Vec3& p) {
   engine::World& world = engine_.world();
   auto* stackObj = world.FindByName("Stack");
   auto* stack = stackObj ? stackObj->GetComponent<game::Stack>() : nullptr;
+  if (!stack) return p.x;
   auto* finishObj = world.FindWithTag("Finish");
   auto* finish = finishObj ? finishObj->GetComponent<game::Finish>() : nullptr;
-  if (!stack) return p.x;
-  int count = stack->Count();
-  std::string topTag, topColor;
-  if (count > 0) {
-    auto* top = stack->GetList().back()->gameObject();
-    topTag = top->Tag();
-    topColor = MaterialName(top, 0);
+  if (stack->Count() != plannedCount_ || frame_ >= replanFrame_) {
+    plan_ = PlanRoute(ReadTrack(p, *stack, finish));
+    plannedCount_ = stack->Count();
+    replanFrame_ = frame_ + 30;
   }
-  int wantMax = 1 << 20;
-  if (finish && levelAim_ == "try") wantMax = finish->QuantityForSuccess();
-  if (finish && levelAim_ == "fail") wantMax = std::min(1, finish->QuantityForTrying());
-
-  // The next colour requirement: the nearest gate ahead, or a frame set's lane.
-  std::string needColor;
-  float gateZ = 1e9f;
-  float laneX = p.x;
-  bool laneFixed = false;
-  for (auto* g : world.FindAllWithTag("FramePass")) {
-    float gz = g->transform()->Position().z;
-    if (gz > p.z - 0.5f && gz < gateZ) {
-      gateZ = gz;
-      auto* child = g->transform()->GetChild(2);
-      needColor = MaterialName(child ? child->gameObject() : nullptr, 1);
-    }
-  }
-  for (auto* o : world.Objects()) {
-    if (o->IsDestroyed() || !o->ActiveInHierarchy() || !o->GetComponent<game::AirportFrames_V3>())
-      continue;
-    float z = o->transform()->Position().z;
-    if (z < p.z - 0.5f || z > gateZ) continue;
-    gateZ = z;
-    needColor.clear();
-    for (int i = 0; i < 2; ++i) {
-      auto* f = o->transform()->GetChild(i);
-      if (!f) continue;
-      std::string c = MaterialName(f->gameObject(), 1);
-      if (c == topColor || !laneFixed) {
-        laneX = f->Position().x;
-        laneFixed = c == topColor;
-        if (laneFixed) needColor = c;
-      }
-    }
-  }
-
-  // Pieces ahead that would join, with the gate's colour first when one comes.
-  int ownerless = world.LayerFromName("Luggage_Ownerless");
-  float bestScore = 1e9f, bestX = laneFixed ? laneX : p.x;
-  bool avoid = count >= wantMax;
-  std::vector<float> blockers;
-  for (auto* o : world.Objects()) {
-    if (o->IsDestroyed() || o->Layer() != ownerless || !o->ActiveInHierarchy()) continue;
-    engine::Vec3 q = o->transform()->Position();
-    float dz = q.z - p.z;
-    if (dz < 0.3f || dz > kLookAhead) continue;
-    int rank = SizeRank(o->Tag());
-    bool fits = count <= 1 || rank <= SizeRank(topTag);
-    std::string color = MaterialName(o, 0);
-    bool beforeGate = q.z < gateZ;
-    bool wrongForGate = beforeGate && !needColor.empty() && color != needColor &&
-                        gateZ - q.z < 6.0f;
-    if (avoid || !fits || wrongForGate) {
-      blockers.push_back(q.x);
-      continue;
-    }
-    float score = dz + std::fabs(q.x - p.x) * 0.6f;
-    if (!needColor.empty() && color == needColor && beforeGate) score -= 4.0f;
-    if (rank == SizeRank(topTag)) score -= 1.0f;  // keeps larger pieces possible later
-    if (score < bestScore) {
-      bestScore = score;
-      bestX = q.x;
-    }
-  }
-  if (bestScore < 1e9f) return bestX;
-  // Nothing to take: stay clear of the pieces to avoid.
-  float x = laneFixed ? laneX : p.x;
-  for (int pass = 0; pass < 3; ++pass)
-    for (float b : blockers)
-      if (std::fabs(b - x) < 1.1f) x = b + (x >= b ? 1.2f : -1.2f);
-  return x;
+  for (const Waypoint& w : plan_.route)
+    if (w.z > p.z - 0.2f) return w.x;
+  return plan_.route.empty() ? p.x : plan_.route.back().x;
 }
 
 void Bot::BeforeFrame() {

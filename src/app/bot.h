@@ -2,9 +2,15 @@
 // character by dragging, aiming at an outcome ("success", "try", "fail", "random").
 #pragma once
 
+#include "app/bot_plan.h"
 #include "platform/loop/loop.h"
 
 #include <string>
+
+namespace game {
+class Finish;
+class Stack;
+}  // namespace game
 
 namespace app {
 
@@ -23,6 +29,8 @@ class Bot {
   void OnEvent(const engine::TraceEvent& e);
   void PickAim();
   float PlanX(const engine::Vec3& playerPosition);
+  PlanInput ReadTrack(const engine::Vec3& p, const game::Stack& stack,
+                      const game::Finish* finish) const;
 
   engine::Engine& engine_;
   std::string aim_;
@@ -31,6 +39,9 @@ class Bot {
   int wins_ = 0, losses_ = 0;
   uint64_t frame_ = 0, startFrame_ = 0;
   engine::WeakRef<engine::GameObject> player_;
+  Plan plan_;
+  int plannedCount_ = -1;
+  uint64_t replanFrame_ = 0;
   bool held_ = false;
   float fingerX_ = 540;
 };
