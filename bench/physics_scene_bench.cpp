@@ -7,7 +7,9 @@
 // volumes across the track, a character capsule with frozen rotation driven at 12
 // units per second with some steering, and 20 thrown pieces tumbling near it (thrown
 // again every 3 s, so they never all settle). Each step also casts the character's
-// four short radar rays. Bullet runs with its usual sleeping of resting bodies.
+// four short radar rays. The layers collide as the game's do (the character meets
+// neither lying nor thrown luggage, thrown pieces not each other). Bullet runs with
+// its usual sleeping of resting bodies.
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 
@@ -73,6 +75,7 @@ struct OurScene {
     engine::World& w = engine.world();
     engine::LayerMatrix& m = engine.physics().Layers();
     m.Set(kPlayer, kOwnerless, false);
+    m.Set(kPlayer, kLost, false);
     m.Set(kLost, kLost, false);
     auto still = [&](const StillBox& b, bool trigger) {
       engine::GameObject* o = w.CreateObject("Still");
@@ -154,9 +157,9 @@ struct BulletScene {
   static int Group(int layer) { return 1 << layer; }
   static int Mask(int layer) {
     int mask = ~0;
-    if (layer == kPlayer) mask &= ~Group(kOwnerless);
+    if (layer == kPlayer) mask &= ~(Group(kOwnerless) | Group(kLost));
     if (layer == kOwnerless) mask &= ~Group(kPlayer);
-    if (layer == kLost) mask &= ~Group(kLost);
+    if (layer == kLost) mask &= ~(Group(kLost) | Group(kPlayer));
     return mask;
   }
 

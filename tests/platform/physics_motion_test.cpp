@@ -268,8 +268,15 @@ TEST(PhysicsMotion, KinematicBodyPushesAndIsNotPushed) {
   float pusherX = pusher->transform()->Position().x;
   EXPECT_FLOAT_EQ(pusherX, -2 + 59 * 0.05f);
   // Pushed ahead; the pusher jumps into it between steps, so it may sink in a little.
-  EXPECT_GT(crate->transform()->Position().x, pusherX + 0.85f);
+  float crateX = crate->transform()->Position().x;
+  EXPECT_GT(crateX, pusherX + 0.85f);
   EXPECT_NEAR(crate->transform()->Position().y, 0.5f, 0.02f);
+  // A teleport into the crate pushes it out but does not fling it.
+  pusher->transform()->SetPosition({crateX - 5, 0.5f, 0});
+  s.Frames(3);
+  pusher->transform()->SetPosition({crateX - 0.8f, 0.5f, 0});
+  s.Frames(1);
+  EXPECT_LT(glm::length(crate->GetComponent<Rigidbody>()->velocity), 2.0f);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ struct ContactPoint {
   // Friction impulse in world axes: last step's on the way in (it is projected onto
   // this step's tangents), this step's on the way out.
   Vec3 friction{0, 0, 0};
-  // Filled in by the solver.
-  float normalMass = 0, tangentMass[2] = {0, 0};
+  // Filled in by the solver: for the normal and the two tangents, r x dir on each
+  // side, the same through each body's inverse inertia, and the effective mass.
+  Vec3 crossA[3], crossB[3], angularA[3], angularB[3];
+  float mass[3] = {0, 0, 0};
   float bias = 0;  // lowest normal velocity allowed
   float pseudoImpulse = 0;
 };
@@ -50,8 +52,8 @@ struct ContactConstraint {
 };
 
 struct SolverSettings {
-  int velocityIterations = 10;
-  int positionIterations = 4;
+  int velocityIterations = 6;
+  int positionIterations = 2;
   float slop = 0.005f;           // overlap left alone, in units
   float correction = 0.2f;       // share of the remaining overlap removed per step
   float bounceThreshold = 1.0f;  // slower impacts do not bounce

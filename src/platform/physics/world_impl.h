@@ -117,6 +117,8 @@ struct PhysicsWorld::Impl {
   std::vector<CachedContact> nextContacts;
   std::vector<OverlapRecord> nextOverlaps;
   std::vector<std::pair<int, int>> pairs;
+  std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
+  std::vector<char> usable, present;
   std::vector<TriggerEvent> events;
 
   // world_sync.cpp

@@ -20,6 +20,7 @@ namespace {
 constexpr float kBaseMargin = 0.02f;  // contact points reported this far apart
 constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apart
 constexpr float kMatchDistance = 0.05f;
+constexpr float kTeleport = 1.0f;
 const phys::SolverSettings kSettings;
 
 bool Touching(const phys::Manifold& m) {
@@ -97,8 +98,11 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
       sb.v = v;
       sb.w = Freeze(rb, w);
     } else {
+      // A kinematic body carries what it touches as fast as it moved since the last
+      // step; a jump of more than a unit is a teleport and carries nothing.
       b.com = b.position;
-      sb.v = b.hasLast ? (b.position - b.lastPosition) / dt : Vec3(0);
+      Vec3 moved = b.hasLast ? b.position - b.lastPosition : Vec3(0);
+      sb.v = glm::dot(moved, moved) <= kTeleport * kTeleport ? moved / dt : Vec3(0);
     }
     b.lastPosition = b.position;
     b.hasLast = true;
@@ -112,41 +116,39 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
 // overlaps (one side a trigger) at the current poses.
 void PhysicsWorld::Impl::FindPairs(float dt, bool triggers) {
   pairs.clear();
-  auto sweep = [&](const ColliderProxy& p) {
-    if (triggers) return p.aabb;
+  const size_t n = bodyColliders.size();
+  boxes.resize(n);
+  usable.assign(n, 0);
+  present.assign(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const ColliderProxy& p = proxies[bodyColliders[k]];
     const BodyProxy& b = bodies[p.body];
+    if (!p.solid || !p.active || !b.active) continue;
+    present[k] = 1;
+    usable[k] = triggers || (!p.collider->isTrigger && b.dynamic);
+    boxes[k] = p.aabb;
+    if (triggers || !usable[k]) continue;
     const phys::SolverBody& sb = solverBodies[b.solver];
     Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
     float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
     float spin = glm::length(sb.w) * dt * reach;
-    return p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
-  };
-  auto usable = [&](const ColliderProxy& p) {
-    if (!p.solid || !p.active || !bodies[p.body].active) return false;
-    return triggers || (!p.collider->isTrigger && bodies[p.body].dynamic);
-  };
-  for (size_t k = 0; k < bodyColliders.size(); ++k) {
+    boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (!usable[k]) continue;
     int i = bodyColliders[k];
     ColliderProxy& pi = proxies[i];
-    if (!usable(pi)) continue;
-    phys::Aabb box = sweep(pi);
-    tree.Query(box, [&](int j) {
+    bool iTrigger = pi.collider->isTrigger;
+    tree.Query(boxes[k], [&](int j) {
       ColliderProxy& pj = proxies[j];
-      if (!IsActive(pj)) return;
-      bool eitherTrigger = pi.collider->isTrigger || pj.collider->isTrigger;
-      if (eitherTrigger == triggers) pairs.emplace_back(i, j);
+      if ((iTrigger || pj.collider->isTrigger) == triggers && IsActive(pj)) pairs.emplace_back(i, j);
     });
     // Other bodies' colliders: each pair once, found from its first usable side.
-    for (size_t m = 0; m < bodyColliders.size(); ++m) {
-      int j = bodyColliders[m];
-      ColliderProxy& pj = proxies[j];
-      if (pj.body == pi.body || !pj.solid || !pj.active || !bodies[pj.body].active) continue;
-      bool jUsable = usable(pj);
-      if (jUsable && m < k) continue;
-      bool eitherTrigger = pi.collider->isTrigger || pj.collider->isTrigger;
-      if (eitherTrigger != triggers) continue;
-      phys::Aabb other = jUsable ? sweep(pj) : pj.aabb;
-      if (box.Overlaps(other)) pairs.emplace_back(i, j);
+    for (size_t m = 0; m < n; ++m) {
+      if (!present[m] || (usable[m] && m < k)) continue;
+      ColliderProxy& pj = proxies[bodyColliders[m]];
+      if (pj.body == pi.body || (iTrigger || pj.collider->isTrigger) != triggers) continue;
+      if (boxes[k].Overlaps(boxes[m])) pairs.emplace_back(i, bodyColliders[m]);
     }
   }
   // Lower registration number first, and the list in that order.
