@@ -153,8 +153,7 @@ def scene(level):
                             "intensity": 1.0, "ambient": [0.55, 0.6, 0.7, 1]}],
                    rotation=(52, -32, 0)),
                inst("prefabs/main_camera.json"),
-               inst("prefabs/canvas.json",
-                    sets={"LevelBadge/LevelNumber/Text": {"text": "LEVEL %d" % level.number}}),
+               inst("prefabs/canvas.json"),
                inst("prefabs/player.json", position=(0, 0, PLAYER_START_Z)),
                platform(level.finish)]
     objects += pieces(level) + hazard_objects(level) + finish_objects(level) + scenery(level)

@@ -222,7 +222,8 @@ def canvas():
         ui("Retry", pos=(0, -170), size=(880, 90), color=(0.45, 0.48, 0.56, 1),
            label=("TRY AGAIN", 64))])
     badge = ui("LevelBadge", (0.5, 1), (0, -112), (380, 100), (1, 1, 1, 0.92), "rounded",
-               children=[ui("LevelNumber", size=(380, 100), color=NAVY, label=("LEVEL 1", 60))])
+               children=[ui("LevelNumber", size=(380, 100), color=NAVY, label=("LEVEL 1", 60),
+                             extra=[{"type": "UI_LevelNumber"}])])
     return obj("Canvas", [
         {"type": "Canvas", "referenceResolution": [1080, 1920]},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},

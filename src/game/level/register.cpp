@@ -4,6 +4,7 @@
 #include "game/level/conclusion_screens.h"
 #include "game/level/curtain_fade.h"
 #include "game/level/level_manager.h"
+#include "game/level/level_number.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void RegisterLevelComponents() {
   registry.Register<Curtain_Fade>();
   registry.Register<UI_ConclusionBanners>();
   registry.Register<UI_SlideToMove>();
+  registry.Register<UI_LevelNumber>();
   registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
 }
 

@@ -1,0 +1,28 @@
+// The level badge shows the stored level number, which goes on counting after the
+// scenes start over.
+#include "support/fixture.h"
+
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+TEST(LevelBadge, ShowsTheStoredLevelAndNamesAMissingText) {
+  testsupport::GameFixture f;
+  f.engine().prefs().SetInt("level", 17);
+  f.Load(R"({"objects": [{"name": "LevelNumber",
+    "components": [{"type": "Text", "text": "LEVEL 1"}, {"type": "UI_LevelNumber"}]}]})");
+  f.Step();
+  auto* badge = f.world().FindByName("LevelNumber");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->GetComponent<engine::Text>()->text, "LEVEL 17");
+
+  testsupport::GameFixture g;
+  g.Load(R"({"objects": [{"name": "Badge", "components": [{"type": "UI_LevelNumber"}]}]})");
+  try {
+    g.Step();
+    ADD_FAILURE() << "no error for a badge without a Text";
+  } catch (const engine::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("UI_LevelNumber on 'Badge': field 'text'"), std::string::npos)
+        << e.what();
+  }
+}
