@@ -2,7 +2,8 @@
 // prints, for every level, the peak resident memory while it was played, the memory
 // left at its end and the number of scene objects, so that a leak shows as a rising
 // line. Exits non-zero when the peak grows by more than --max-growth KB (default 4096)
-// from the 10th level to the last, or when a level never ends.
+// from the 10th level to the last (not judged under AddressSanitizer), or when a level
+// never ends.
 //
 //   ar-soak [--levels N] [--seed N] [--bot AIM] [--assets DIR] [--max-growth KB]
 //   (and any other option of airport-runner; preferences stay in memory)
@@ -43,6 +44,16 @@ struct LevelFigures {
 };
 
 constexpr int kFirstMeasured = 10;  // levels before it warm caches and pools
+
+// AddressSanitizer holds freed memory back for a while, so its resident size grows
+// by design: under it the figures are printed but not judged.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +110,11 @@ int main(int argc, char** argv) {
       framePeakKb = 0;
       if (peaks) ResetPeak();
     }
-    if (static_cast<int>(levels.size()) < kFirstMeasured) return 0;
+    if (static_cast<int>(levels.size()) < kFirstMeasured) {
+      std::printf("soak: %zu levels (%d wins, %d losses)\n", levels.size(), bot.Wins(),
+                  bot.Losses());
+      return 0;
+    }
     const LevelFigures& from = levels[kFirstMeasured - 1];
     long highest = 0;
     for (size_t i = kFirstMeasured - 1; i < levels.size(); ++i)
@@ -109,7 +124,8 @@ int main(int argc, char** argv) {
                 "it %ld KB, at the last level %ld KB: growth %ld KB (limit %ld)\n",
                 levels.size(), bot.Wins(), bot.Losses(), kFirstMeasured, from.peakKb, highest,
                 levels.back().peakKb, growth, maxGrowthKb);
-    return growth > maxGrowthKb ? 1 : 0;
+    if (kSanitized) std::printf("soak: a sanitizer build: memory growth not judged\n");
+    return growth > maxGrowthKb && !kSanitized ? 1 : 0;
   } catch (const std::exception& err) {
     std::fprintf(stderr, "ar-soak: %s\n", err.what());
     return 1;
