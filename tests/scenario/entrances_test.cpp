@@ -184,6 +184,14 @@ std::function<void(const Sandbox&)> Level(const std::string& text) {
   return [text](const Sandbox& box) { box.PutLevel(text); };
 }
 
+// A scene of one object with `depth` generations of children, each named "a".
+std::string Nested(int depth) {
+  std::string scene = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) scene += R"({"name": "a", "children": [)";
+  for (int i = 0; i < depth; ++i) scene += "]}";
+  return scene + "]}";
+}
+
 // The first real level without the object named `name`.
 std::function<void(const Sandbox&)> LevelWithout(const std::string& name) {
   return [name](const Sandbox& box) {
@@ -272,6 +280,8 @@ TEST(Entrances, SceneFiles) {
        1, "field 'ParticleSystem.burstCount': expected 0 to 10000 particles"},
       {"name not a text", Play({"--no-save"}), Level(R"({"objects": [{"name": 7}]})"), 1,
        "scenes/bad.json: \"name\" must be a text"},
+      {"nested too deep", Play({"--no-save"}), Level(Nested(20000)), 1,
+       "scenes/bad.json: a/a/a/a"},
       {"missing prefab", Play({"--no-save"}),
        Level(R"({"objects": [{"prefab": "prefabs/none.json"}]})"), 1, "prefabs/none.json"},
       {"path out of the assets", Play({"--no-save"}),

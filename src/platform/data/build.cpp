@@ -21,6 +21,17 @@ struct PathScope {
   std::string saved;
 };
 
+// Objects nest this deep at most, counting prefab instances and prefabs named by
+// fields: a deeper tree, or a prefab that contains itself, is bad data and would
+// otherwise exhaust the stack.
+constexpr int kMaxDepth = 100;
+
+struct DepthScope {
+  explicit DepthScope(int& d) : depth(++d) {}
+  ~DepthScope() { --depth; }
+  int& depth;
+};
+
 struct FieldScope {
   FieldScope(LoadContext& c, const std::string& f) : ctx(c), saved(c.field) { ctx.field = f; }
   ~FieldScope() { ctx.field = saved; }
@@ -97,6 +108,10 @@ void ApplyTransformAndFlags(GameObject* o, const Json& j, LoadContext& ctx, Worl
 GameObject* SceneLoader::BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
                                      bool asTemplate) {
   if (!j.is_object()) ctx.Fail("an object must be a JSON object");
+  DepthScope depth(depth_);
+  if (depth_ > kMaxDepth)
+    ctx.Fail("objects nest more than " + std::to_string(kMaxDepth) +
+             " deep (does a prefab contain itself?)");
   std::string name;
   if (j.contains("name")) {
     if (!j["name"].is_string()) ctx.Fail("\"name\" must be a text");

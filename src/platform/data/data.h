@@ -182,6 +182,7 @@ class SceneLoader {
   std::map<std::string, Material> materials_;
   bool materialsLoaded_ = false;
   std::map<std::string, std::shared_ptr<const AnimationGraph>> graphs_;
+  int depth_ = 0;  // objects being built, one inside the other
 };
 
 // Scene loading by build index: requests take effect at the next frame.
