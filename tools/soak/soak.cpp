@@ -1,9 +1,9 @@
 // Soak: plays level after level headless with the bot (random aims unless told) and
 // prints, for every level, the peak resident memory while it was played, the memory
 // left at its end and the number of scene objects, so that a leak shows as a rising
-// line. Exits non-zero when the peak grows by more than --max-growth KB (default 4096)
-// from the 10th level to the last (not judged under AddressSanitizer), or when a level
-// never ends.
+// line. Exits non-zero when the trend of the peaks grows by more than --max-growth KB
+// (default 4096) from the 10th level to the last (not judged under AddressSanitizer),
+// or when a level never ends.
 //
 //   ar-soak [--levels N] [--seed N] [--bot AIM] [--assets DIR] [--max-growth KB]
 //   (and any other option of airport-runner; preferences stay in memory)
@@ -115,15 +115,22 @@ int main(int argc, char** argv) {
                   bot.Losses());
       return 0;
     }
-    const LevelFigures& from = levels[kFirstMeasured - 1];
-    long highest = 0;
-    for (size_t i = kFirstMeasured - 1; i < levels.size(); ++i)
+    // The trend of the peaks from the 10th level on (least squares), so that a level
+    // that happens to be larger than the rest is not taken for a leak.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    long lowest = levels[kFirstMeasured - 1].peakKb, highest = lowest;
+    for (size_t i = kFirstMeasured - 1; i < levels.size(); ++i) {
+      const double x = static_cast<double>(i), y = static_cast<double>(levels[i].peakKb);
+      n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+      lowest = std::min(lowest, levels[i].peakKb);
       highest = std::max(highest, levels[i].peakKb);
-    const long growth = highest - from.peakKb;
-    std::printf("soak: %zu levels (%d wins, %d losses); peak at level %d %ld KB, highest after "
-                "it %ld KB, at the last level %ld KB: growth %ld KB (limit %ld)\n",
-                levels.size(), bot.Wins(), bot.Losses(), kFirstMeasured, from.peakKb, highest,
-                levels.back().peakKb, growth, maxGrowthKb);
+    }
+    const double slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;
+    const long growth = static_cast<long>(slope * (n - 1));
+    std::printf("soak: %zu levels (%d wins, %d losses); peak per level from the %dth on: "
+                "%ld to %ld KB, trend %+.2f KB a level, %+ld KB in all (limit %ld)\n",
+                levels.size(), bot.Wins(), bot.Losses(), kFirstMeasured, lowest, highest, slope,
+                growth, maxGrowthKb);
     if (kSanitized) std::printf("soak: a sanitizer build: memory growth not judged\n");
     return growth > maxGrowthKb && !kSanitized ? 1 : 0;
   } catch (const std::exception& err) {
