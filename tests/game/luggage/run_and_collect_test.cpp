@@ -57,7 +57,8 @@ TEST(LuggageRun, TheCharacterCollectsFifteenPiecesAndTheCameraRises) {
 
   const char* dir = std::getenv("AR_SCREENSHOT_DIR");
   const std::filesystem::path png =
-      std::filesystem::path(dir && *dir ? dir : ".") / "luggage_run_and_collect.png";
+      (dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
+      "luggage_run_and_collect.png";
   std::string error;
   if (engine::RenderScreenshot(f.world(), 540, 960, png.string(), &error))
     std::cout << "picture of the run: " << png.string() << "\n";
