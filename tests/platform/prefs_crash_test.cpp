@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <signal.h>
@@ -47,9 +48,14 @@ std::string Describe(const Values& v) {
   return s + "}";
 }
 
+// Files in memory where the system has such a folder: what a killed process leaves is
+// the same there as on disk, and each save's flush costs nothing.
 std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("ar-prefs-crash-" + std::to_string(::getpid()) + "-" + name);
+  std::error_code ec;
+  const auto base = std::filesystem::is_directory("/dev/shm", ec)
+                        ? std::filesystem::path("/dev/shm")
+                        : std::filesystem::temp_directory_path();
+  auto dir = base / ("ar-prefs-crash-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -204,6 +210,58 @@ TEST(PrefsCrash, EveryFailingFileOperationLeavesTheOldOrTheNewState) {
       FaultPlan plan{n, stayFailing};
       RunWithFaults(path, &plan);
       if (HasFailure()) return;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrefsUsable, SaysWhatKeepsAFileFromUse) {
+  const auto dir = FreshDir("usable");
+  const std::string good = "check=1\nlevel=5\n#end\n", torn = "check=1\nlev";
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path()> prepare;  // returns the file to check
+    const char* problem;                             // "" when usable
+    const char* after;                               // what the file then holds, if any
+  };
+  auto file = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const Case cases[] = {
+      {"a first run", [&] { return dir / "new.txt"; }, "", "#end\n"},
+      {"a good file", [&] { return file("good.txt", good); }, "", good.c_str()},
+      {"damaged, with a good previous copy",
+       [&] {
+         file("mended.txt.bak", good);
+         return file("mended.txt", torn);
+       },
+       "", good.c_str()},
+      {"damaged", [&] { return file("torn.txt", torn); }, "cannot be read or is damaged",
+       torn.c_str()},
+      {"a folder",
+       [&] {
+         std::filesystem::create_directories(dir / "folder");
+         return dir / "folder";
+       },
+       "is not a file", nullptr},
+      {"not writable", [] { return std::filesystem::path("/proc/self/none/prefs.txt"); },
+       "cannot be written", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = c.prepare();
+    std::string problem;
+    EXPECT_EQ(FilePrefsStore(path).Usable(&problem), *c.problem == '\0');
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    if (*c.problem) {
+      EXPECT_NE(problem.find(path.string()), std::string::npos) << problem;
+    }
+    if (c.after) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      EXPECT_EQ(ss.str(), c.after);
     }
   }
   std::filesystem::remove_all(dir);

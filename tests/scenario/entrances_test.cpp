@@ -333,14 +333,17 @@ TEST(Entrances, PreferencesFiles) {
 
 TEST(Entrances, PreferencesFilesThatCannotBeUsed) {
   GTEST_SKIP() << "the runner starts afresh over an unreadable preferences file and goes on "
-                  "when it cannot write one";
+                  "when it cannot write one (FilePrefsStore::Usable tells both)";
   const Case cases[] = {
       {"damaged, no previous copy", Play({"--prefs", "DIR/prefs.txt"}),
        [](const Sandbox& box) { WriteFile(box.dir() / "prefs.txt", "level=4\nche"); }, 1,
-       "prefs.txt"},
-      {"a folder", Play({"--prefs", "DIR"}), nullptr, 1, "preferences"},
+       "prefs.txt cannot be read or is damaged", false,
+       [](const Sandbox& box) {
+         EXPECT_EQ(ReadFile(box.dir() / "prefs.txt"), "level=4\nche") << "written over";
+       }},
+      {"a folder", Play({"--prefs", "DIR"}), nullptr, 1, "is not a file"},
       {"not writable", Play({"--prefs", "/proc/self/none/prefs.txt"}), nullptr, 1,
-       "/proc/self/none/prefs.txt"},
+       "/proc/self/none/prefs.txt cannot be written"},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -116,6 +116,28 @@ std::map<std::string, int> FilePrefsStore::Load() {
   return {};
 }
 
+bool FilePrefsStore::Usable(std::string* problem) {
+  auto fail = [&](const std::string& why) {
+    *problem = "preferences file " + path_.string() + " " + why;
+    return false;
+  };
+  std::filesystem::path backup = path_;
+  backup += ".bak";
+  std::error_code ec;
+  if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
+    return fail("is not a file");
+  // Existence is asked of the file system: a file that cannot be opened is not absent.
+  bool there = std::filesystem::exists(path_, ec) || std::filesystem::exists(backup, ec);
+  std::map<std::string, int> values;
+  bool opened = false;
+  if (!ReadPrefsFile(path_, &values, &opened) && !ReadPrefsFile(backup, &values, &opened)) {
+    if (there) return fail("cannot be read or is damaged; move it away to start afresh");
+    values.clear();
+  }
+  if (!Save(values)) return fail("cannot be written");
+  return true;
+}
+
 bool FilePrefsStore::Save(const std::map<std::string, int>& values) {
   auto fault = [](const char* operation) { return failForTests && failForTests(operation); };
   std::error_code ec;

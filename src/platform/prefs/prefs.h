@@ -59,6 +59,11 @@ class FilePrefsStore : public PrefsStore {
   explicit FilePrefsStore(std::filesystem::path path) : path_(std::move(path)) {}
   std::map<std::string, int> Load() override;
   bool Save(const std::map<std::string, int>& values) override;
+  // Whether progress can be kept here: the file or its previous good copy reads (or
+  // neither exists yet, a first run), and the file can be replaced. Otherwise false
+  // with one line in `problem`, so that a program can refuse to start rather than
+  // write over progress it could not read. Rewrites the file with what it holds.
+  bool Usable(std::string* problem);
   // Parses the file format; false for a malformed or torn file.
   static bool Parse(const std::string& text, std::map<std::string, int>* out);
   static std::string Format(const std::map<std::string, int>& values);
