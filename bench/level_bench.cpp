@@ -1,0 +1,235 @@
+// Whole levels as the game plays them, headless, the bot aiming at success:
+//  - BM_LevelFrames: each frame's cost without rendering (game classes, physics,
+//    animation), median and 99th percentile over whole bot runs of the level, and
+//    the simulation speed (game seconds per wall second, bot and load included);
+//  - BM_LevelScaled: the same level with its run laid down ten times end to end
+//    (ten times the track and the pieces) against the level as it is, in one run;
+//  - BM_SceneLoad / BM_SceneReload: the scene switch of a level, the first in a
+//    process (prefabs read from disk) and a reload of the same level;
+//  - BM_PeakMemory: the peak resident memory of airport-runner --headless playing
+//    every level, against a run that only starts the game.
+// With AR_BENCH_OUT set to a folder, each level's frame times (µs, one a line) are
+// written there for the report's plots.
+#include "bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace bs = benchsupport;
+
+constexpr int kRunsPerLevel = 3;
+
+// Runs `f`; bad scene data or a failed run marks the benchmark as failed instead.
+template <class F>
+bool Guard(benchmark::State& state, F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return false;
+  }
+}
+
+void WriteFrames(const std::string& name, const std::vector<double>& seconds) {
+  const char* dir = std::getenv("AR_BENCH_OUT");
+  if (!dir || !*dir) return;
+  std::FILE* f = std::fopen((bs::fs::path(dir) / (name + ".txt")).c_str(), "w");
+  if (!f) return;
+  for (double s : seconds) std::fprintf(f, "%.3f\n", s * 1e6);
+  std::fclose(f);
+}
+
+struct Pooled {
+  std::vector<double> frames;
+  double simulated = 0, wall = 0, engine = 0;
+  int wins = 0, runs = 0, objects = 0, colliders = 0;
+  void Add(const bs::LevelRun& r) {
+    frames.insert(frames.end(), r.frameSeconds.begin(), r.frameSeconds.end());
+    simulated += r.simulated;
+    wall += r.wall;
+    for (double s : r.frameSeconds) engine += s;
+    wins += r.wins;
+    ++runs;
+    objects = r.objects;
+    colliders = r.colliders;
+  }
+};
+
+void BM_LevelFrames(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Pooled p;
+  for (auto _ : state)
+    if (!Guard(state, [&] { p.Add(bs::PlayLevel(bs::Assets(), level, "success")); })) return;
+  state.counters["median_us"] = bs::Quantile(p.frames, 0.5) * 1e6;
+  state.counters["p99_us"] = bs::Quantile(p.frames, 0.99) * 1e6;
+  state.counters["max_us"] = bs::Quantile(p.frames, 1.0) * 1e6;
+  state.counters["frames"] = static_cast<double>(p.frames.size()) / p.runs;
+  state.counters["sim_speed"] = p.simulated / p.wall;
+  state.counters["engine_speed"] = p.simulated / p.engine;
+  state.counters["won"] = static_cast<double>(p.wins) / p.runs;
+  state.counters["objects"] = p.objects;
+  state.counters["colliders"] = p.colliders;
+  char name[32];
+  std::snprintf(name, sizeof name, "frames_level%02d", level);
+  WriteFrames(name, p.frames);
+}
+
+void BM_LevelScaled(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int factor = static_cast<int>(state.range(1));
+  bs::fs::path base, longer;
+  if (!Guard(state, [&] {
+        base = bs::ScaledAssets(bs::Assets(), level, 1);
+        longer = bs::ScaledAssets(bs::Assets(), level, factor);
+      }))
+    return;
+  Pooled one, many;
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      one.Add(bs::PlayLevel(base, 1, "success"));
+      many.Add(bs::PlayLevel(longer, 1, "success", 900 * factor));
+    });
+    if (!ok) return;
+  }
+  const double m1 = bs::Quantile(one.frames, 0.5), mn = bs::Quantile(many.frames, 0.5);
+  state.counters["median_us"] = m1 * 1e6;
+  state.counters["median_long_us"] = mn * 1e6;
+  state.counters["p99_long_us"] = bs::Quantile(many.frames, 0.99) * 1e6;
+  state.counters["ratio"] = mn / m1;
+  state.counters["mean_ratio"] =
+      (many.engine / static_cast<double>(many.frames.size())) /
+      (one.engine / static_cast<double>(one.frames.size()));
+  state.counters["frames_long"] = static_cast<double>(many.frames.size()) / many.runs;
+  state.counters["colliders_long"] = many.colliders;
+  state.counters["won_long"] = static_cast<double>(many.wins) / many.runs;
+}
+
+// The scene switch into a level, first in a fresh game (cold prefab cache).
+void BM_SceneLoad(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      auto e = bs::MakeLevelEngine(bs::Assets(), level);
+      auto t0 = bs::Clock::now();
+      e->scenes().ApplyPendingLoad();
+      state.SetIterationTime(bs::Seconds(bs::Clock::now() - t0));
+      state.counters["objects"] = static_cast<double>(e->world().Objects().size());
+    });
+    if (!ok) return;
+  }
+}
+
+// Reloading the level in place: the old level goes, the new one is built.
+void BM_SceneReload(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::unique_ptr<engine::Engine> e;
+  if (!Guard(state, [&] { e = bs::MakeLevelEngine(bs::Assets(), level); })) return;
+  e->Step(bs::kFrame);
+  for (auto _ : state) {
+    e->scenes().LoadScene(level);
+    auto t0 = bs::Clock::now();
+    e->scenes().ApplyPendingLoad();
+    state.SetIterationTime(bs::Seconds(bs::Clock::now() - t0));
+    state.PauseTiming();
+    e->Step(bs::kFrame);  // reclaims the old level
+    state.ResumeTiming();
+  }
+}
+
+// Peak resident memory (MB) of one airport-runner process.
+double PeakMegabytes(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + args[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(args[0] + " failed");
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  const std::string runner = AR_RUNNER;
+  const std::string assets = bs::Assets().string();
+  const std::string levels = std::to_string(bs::LevelCount(bs::Assets()));
+  double peak = 0, baseline = 0;
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      baseline = PeakMegabytes({runner, "--headless", "--assets", assets, "--no-save",
+                                "--quiet", "--seconds", "0.1"});
+      peak = PeakMegabytes({runner, "--headless", "--assets", assets, "--no-save", "--quiet",
+                            "--bot", "success", "--levels", levels, "--seconds", "3000"});
+    });
+    if (!ok) return;
+  }
+  state.counters["peak_MB"] = peak;
+  state.counters["start_MB"] = baseline;
+  state.counters["growth_MB"] = peak - baseline;
+}
+
+// The last level laid down ten times, as one headless process.
+void BM_PeakMemoryScaled(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const std::string runner = AR_RUNNER;
+  double peak = 0;
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      const std::string assets = bs::ScaledAssets(bs::Assets(), level, 10).string();
+      peak = PeakMegabytes({runner, "--headless", "--assets", assets, "--no-save", "--quiet",
+                            "--scene", "1", "--bot", "success", "--levels", "1", "--seconds",
+                            "3000"});
+    });
+    if (!ok) return;
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+void Register() {
+  const int levels = bs::LevelCount(bs::Assets());
+  auto* frames = benchmark::RegisterBenchmark("BM_LevelFrames", BM_LevelFrames);
+  auto* scaled = benchmark::RegisterBenchmark("BM_LevelScaled", BM_LevelScaled);
+  auto* load = benchmark::RegisterBenchmark("BM_SceneLoad", BM_SceneLoad);
+  auto* reload = benchmark::RegisterBenchmark("BM_SceneReload", BM_SceneReload);
+  frames->ArgName("level")->Iterations(kRunsPerLevel)->Unit(benchmark::kMillisecond);
+  scaled->ArgNames({"level", "factor"})->Iterations(1)->Unit(benchmark::kMillisecond);
+  load->ArgName("level")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+  reload->ArgName("level")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+  for (int level = 1; level <= levels; ++level) {
+    frames->Arg(level);
+    scaled->Args({level, 10});
+    load->Arg(level);
+    reload->Arg(level);
+  }
+  benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PeakMemoryScaled", BM_PeakMemoryScaled)
+      ->ArgName("level")
+      ->Arg(levels)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  benchsupport::RemoveScaledAssets();
+  return 0;
+}
