@@ -107,16 +107,16 @@ void Engine::RunUpdates() {
   }
 }
 
+// Each animator and particle system only reads the scene and moves its own state,
+// so their order does not matter; the world keeps them in a list of their own so
+// that a frame does not look at every component of every object.
 void Engine::AdvancePresentation() {
-  for (GameObject* o : world_->Objects()) {
-    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
-    for (auto& c : o->Components()) {
-      if (c->IsDestroyed()) continue;
-      if (auto* a = dynamic_cast<Animator*>(c.get()))
-        a->Advance(frameDelta_);
-      else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
-        p->Simulate(frameDelta_);
-    }
+  for (Component* c : world_->Presenters()) {
+    if (c->IsDestroyed() || !c->gameObject()->ActiveInHierarchy()) continue;
+    if (auto* a = dynamic_cast<Animator*>(c))
+      a->Advance(frameDelta_);
+    else
+      static_cast<ParticleSystem*>(c)->Simulate(frameDelta_);
   }
 }
 

@@ -361,6 +361,9 @@ class World {
 
   // Behaviours the frame loop calls, in creation order.
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
+  // Scene components the frame loop advances besides behaviours (animators and
+  // particle systems), in attach order; destroyed ones leave at the end of the frame.
+  const std::vector<Component*>& Presenters() const { return presenters_; }
   // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
   void AwakeTree(GameObject* object);
   // Set-up of freshly built scene roots and their subtrees, in file order.
@@ -393,6 +396,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Component*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;

@@ -77,6 +77,9 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
   if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+  else if (!c->owner_->isTemplate_ &&
+           (dynamic_cast<Animator*>(c) || dynamic_cast<ParticleSystem*>(c)))
+    presenters_.push_back(c);
   if (!c->owner_->isTemplate_) c->OnAttach();
 }
 
@@ -284,6 +287,9 @@ void World::ReclaimDestroyed() {
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                    [](Behaviour* b) { return b->destroyed_; }),
                     behaviours_.end());
+  presenters_.erase(std::remove_if(presenters_.begin(), presenters_.end(),
+                                   [](Component* c) { return c->destroyed_; }),
+                    presenters_.end());
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                    [](Behaviour* b) { return b->destroyed_; }),
                     startQueue_.end());
