@@ -350,19 +350,19 @@ TEST(Entrances, PreferencesFilesThatCannotBeUsed) {
 
 TEST(Entrances, AssetsFolder) {
   const Case cases[] = {
-      {"missing", {"--headless", "--assets", "DIR/none"}, nullptr, 1, "none is missing"},
-      {"a file", {"--headless", "--assets", "DIR/file"},
+      {"missing", {"--headless", "--assets", "DIR/none", "--no-save"}, nullptr, 1, "none is missing"},
+      {"a file", {"--headless", "--assets", "DIR/file", "--no-save"},
        [](const Sandbox& box) { WriteFile(box.dir() / "file", "x"); }, 1, "file is missing"},
-      {"empty", {"--headless", "--assets", "DIR/empty"},
+      {"empty", {"--headless", "--assets", "DIR/empty", "--no-save"},
        [](const Sandbox& box) { fs::create_directories(box.dir() / "empty"); }, 1,
        "layers.json: cannot read"},
-      {"unreadable", {"--headless", "--assets", "ASSETS"},
+      {"unreadable", {"--headless", "--assets", "ASSETS", "--no-save"},
        [](const Sandbox& box) { fs::permissions(box.assets(), fs::perms::none); }, 1,
        "layers.json: cannot read", true},
-      {"no build list", {"--headless", "--assets", "ASSETS"},
+      {"no build list", {"--headless", "--assets", "ASSETS", "--no-save"},
        [](const Sandbox& box) { fs::remove(box.assets() / "build.json"); }, 1,
        "build.json: cannot read"},
-      {"unreadable material library", {"--headless", "--assets", "ASSETS"},
+      {"unreadable material library", {"--headless", "--assets", "ASSETS", "--no-save"},
        [](const Sandbox& box) { box.Put("materials.json", "{\"Red\": "); }, 1,
        "materials.json: invalid JSON"},
   };

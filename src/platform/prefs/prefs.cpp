@@ -130,9 +130,13 @@ bool FilePrefsStore::Usable(std::string* problem) {
   bool there = std::filesystem::exists(path_, ec) || std::filesystem::exists(backup, ec);
   std::map<std::string, int> values;
   bool opened = false;
-  if (!ReadPrefsFile(path_, &values, &opened) && !ReadPrefsFile(backup, &values, &opened)) {
-    if (there) return fail("cannot be read or is damaged; move it away to start afresh");
-    values.clear();
+  if (!ReadPrefsFile(path_, &values, &opened)) {
+    if (ReadPrefsFile(backup, &values, &opened)) {
+      if (std::filesystem::exists(path_, ec))
+        LogError("prefs", path_.string() + " is damaged; using the previous good copy");
+    } else if (there) {
+      return fail("cannot be read or is damaged; move it away to start afresh");
+    }
   }
   if (!Save(values)) return fail("cannot be written");
   return true;
