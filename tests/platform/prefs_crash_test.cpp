@@ -77,15 +77,15 @@ bool ReadMainFile(const std::filesystem::path& path, Values* out) {
 struct WriterReport {
   std::atomic<long> attempting;  // the write in progress (or the last one)
   std::atomic<long> completed;   // the last write whose save returned
-  std::atomic<int> running;      // set once the writer has started
+  std::atomic<int> running;      // set once the writer has read its state
   std::atomic<int> failures;     // saves that returned false, or a wrong load
 };
 
 [[noreturn]] void RunWriter(const std::filesystem::path& path, long from, WriterReport* report) {
-  report->running = 1;
   auto store = std::make_shared<FilePrefsStore>(path);
   Preferences prefs(store);
   if (prefs.Values() != StateAfter(from)) report->failures += 1;
+  report->running = 1;  // the kill comes a random while after this
   for (long w = from + 1; w < from + 1000000; ++w) {
     report->attempting = w;
     ApplyWrite(prefs, w);
