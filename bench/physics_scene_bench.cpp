@@ -9,7 +9,8 @@
 // again every 3 s, so they never all settle). Each step also casts the character's
 // four short radar rays. The layers collide as the game's do (the character meets
 // neither lying nor thrown luggage, thrown pieces not each other). Bullet runs with
-// its usual sleeping of resting bodies.
+// its usual sleeping of resting bodies, and without refreshing the boxes of still
+// objects every step.
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 
@@ -131,7 +132,7 @@ void OurStep(benchmark::State& state) {
   for (auto _ : state) s.Step();
   state.counters["colliders"] = s.engine.physics().ColliderCount();
 }
-BENCHMARK(OurStep)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurStep)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 #ifdef AR_WITH_BULLET
 
@@ -165,6 +166,7 @@ struct BulletScene {
 
   explicit BulletScene(int count) {
     world.setGravity({0, -9.81f, 0});
+    world.setForceUpdateAllAabbs(false);
     Layout layout(count);
     auto still = [&](const StillBox& b, bool trigger) {
       shapes.push_back(std::make_unique<btBoxShape>(Bt(b.size * 0.5f)));
@@ -177,6 +179,7 @@ struct BulletScene {
       o->setCollisionShape(shapes.back().get());
       if (trigger)
         o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      o->setActivationState(ISLAND_SLEEPING);  // still: no box refresh, no island work
       world.addCollisionObject(o.get(), Group(b.layer), Mask(b.layer));
       objects.push_back(std::move(o));
     };
@@ -243,7 +246,7 @@ void BulletStep(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) s.Step();
   for (auto _ : state) s.Step();
 }
-BENCHMARK(BulletStep)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BulletStep)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 #endif
 

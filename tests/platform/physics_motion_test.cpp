@@ -135,9 +135,10 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
     GameObject* wall = s.Object("Wall", {4.1f, 2, 0});
     s.Box(wall, {0.2f, 4, 40});
     GameObject* thing = s.Object("Thing", {0, 3, 0});
-    engine::Collider* col = c.shape == 0   ? static_cast<engine::Collider*>(s.Sphere(thing, 0.25f))
-                            : c.shape == 1 ? static_cast<engine::Collider*>(s.Box(thing, Vec3(0.4f)))
-                                           : s.Capsule(thing, 0.2f, 0.8f);
+    engine::Collider* col = nullptr;
+    if (c.shape == 0) col = s.Sphere(thing, 0.25f);
+    else if (c.shape == 1) col = s.Box(thing, Vec3(0.4f));
+    else col = s.Capsule(thing, 0.2f, 0.8f);
     Rigidbody* rb = s.Body(thing);
     rb->velocity = c.velocity;
     for (int i = 0; i < 90; ++i) {

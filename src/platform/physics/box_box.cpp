@@ -20,7 +20,7 @@ struct Sat {
   int i = 0, j = 0;
 };
 
-float Project(const Shape& s, Vec3 L) {
+[[gnu::always_inline]] inline float Project(const Shape& s, Vec3 L) {
   return s.half.x * std::fabs(glm::dot(s.axes[0], L)) +
          s.half.y * std::fabs(glm::dot(s.axes[1], L)) +
          s.half.z * std::fabs(glm::dot(s.axes[2], L));

@@ -25,27 +25,6 @@ bool KindOf(const Collider* c, ShapeKind* kind) {
 
 }  // namespace
 
-ShapeParams ReadParams(const Collider* c, ShapeKind kind) {
-  ShapeParams p;
-  p.center = c->center;
-  switch (kind) {
-    case ShapeKind::Box:
-      p.size = static_cast<const BoxCollider*>(c)->size;
-      break;
-    case ShapeKind::Sphere:
-      p.radius = static_cast<const SphereCollider*>(c)->radius;
-      break;
-    case ShapeKind::Capsule: {
-      auto* cc = static_cast<const CapsuleCollider*>(c);
-      p.radius = cc->radius;
-      p.height = cc->height;
-      p.direction = cc->direction;
-      break;
-    }
-  }
-  return p;
-}
-
 bool BuildShape(ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape* out) {
   switch (kind) {
     case ShapeKind::Box:
@@ -229,12 +208,12 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   w.RefreshAll();
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
-    w.FindPairs(dt, false);
+    w.FindPairs(dt, false, layers_);
     w.BuildContacts(dt, layers_, friction, bounciness);
     w.Integrate(dt, layers_);
     w.RefreshBodyColliders();
   }
-  w.FindPairs(0, true);
+  w.FindPairs(0, true, layers_);
   w.UpdateOverlaps(layers_);
   // Exits of colliders destroyed since the last delivery come first, then this
   // step's exits and entries (already in that order in `events`).

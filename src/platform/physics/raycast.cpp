@@ -28,7 +28,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const phys::Shape* shape = &p.shape;
     bool solid = p.solid;
     phys::Shape fresh;
-    if (!p.read || m != p.matrix || params != p.params) {
+    if (!p.read || !SameBits(m, p.matrix) || params != p.params) {
       solid = BuildShape(p.kind, m, params, &fresh);
       shape = &fresh;
     }

@@ -28,31 +28,40 @@ struct SolverBody {
 struct ContactPoint {
   Vec3 rA{0, 0, 0}, rB{0, 0, 0};  // from each centre of mass
   float separation = 0;
-  float normalImpulse = 0;
-  float tangentImpulse[2] = {0, 0};
-  // Friction impulse in world axes: last step's on the way in (it is projected onto
-  // this step's tangents), this step's on the way out.
-  Vec3 friction{0, 0, 0};
-  // Filled in by the solver: for the normal and the two tangents, r x dir on each
-  // side, the same through each body's inverse inertia, and the effective mass.
-  Vec3 crossA[3], crossB[3], angularA[3], angularB[3];
-  float mass[3] = {0, 0, 0};
-  float bias = 0;  // lowest normal velocity allowed
+  float normalImpulse = 0;  // last step's on the way in, this step's on the way out
+  // Filled in by the solver: r x n on each side, the same through each body's
+  // inverse inertia, the effective mass and the lowest normal velocity allowed.
+  Vec3 crossA{0, 0, 0}, crossB{0, 0, 0}, angularA{0, 0, 0}, angularB{0, 0, 0};
+  float mass = 0;
+  float bias = 0;
   float pseudoImpulse = 0;
 };
 
+// One manifold. Friction acts once, at the centre of its points: two tangent rows
+// and a twist about the normal, limited by the points' total push. That is nearly
+// half the rows of friction at every point, and holds a resting box just as well.
 struct ContactConstraint {
   int a = 0, b = 0;  // indices into the body list
   Vec3 normal{0, 1, 0};  // from a towards b
-  Vec3 tangent[2];
   float friction = 0.6f;
   float restitution = 0.1f;
   int count = 0;
   ContactPoint points[4];
+  // Last step's friction on the way in (world axes, projected onto this step's
+  // tangents), this step's on the way out.
+  Vec3 frictionImpulse{0, 0, 0};
+  float twistImpulse = 0;
+
+  // Filled in by the solver.
+  Vec3 tangent[2];
+  Vec3 crossA[2], crossB[2], angularA[2], angularB[2];
+  float tangentMass[2] = {0, 0}, tangentImpulse[2] = {0, 0};
+  Vec3 twistA{0, 0, 0}, twistB{0, 0, 0};
+  float twistMass = 0, twistArm = 0;
 };
 
 struct SolverSettings {
-  int velocityIterations = 6;
+  int velocityIterations = 5;
   int positionIterations = 2;
   float slop = 0.005f;           // overlap left alone, in units
   float correction = 0.2f;       // share of the remaining overlap removed per step

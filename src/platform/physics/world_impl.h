@@ -22,6 +22,8 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/solver.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -92,7 +94,8 @@ struct CachedContact {
   int count = 0;
   Vec3 local[4];  // point in the frame of a's body (the world when a is still)
   float normalImpulse[4] = {0, 0, 0, 0};
-  Vec3 friction[4];
+  Vec3 friction{0, 0, 0};
+  float twist = 0;
 };
 
 struct PhysicsWorld::Impl {
@@ -118,7 +121,11 @@ struct PhysicsWorld::Impl {
   std::vector<OverlapRecord> nextOverlaps;
   std::vector<std::pair<int, int>> pairs;
   std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
-  std::vector<char> usable, present;
+  std::vector<char> usable, present, triggerOf;
+  std::vector<int> owner, layerOf;
+  // Per body collider: the box it asked the tree with this step and the answers.
+  std::vector<phys::Aabb> queried;
+  std::vector<int> firstCandidate, candidates;
   std::vector<TriggerEvent> events;
 
   // world_sync.cpp
@@ -133,7 +140,7 @@ struct PhysicsWorld::Impl {
   bool IsActive(ColliderProxy& p);
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
-  void FindPairs(float dt, bool triggers);
+  void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
   void BuildContacts(float dt, const LayerMatrix& layers, float friction, float bounce);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
@@ -143,6 +150,37 @@ struct PhysicsWorld::Impl {
 
 // The shape of a registered collider from its matrix and own values.
 bool BuildShape(phys::ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape* out);
-ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind);
+
+// Inline: it runs for every collider every step.
+inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
+  ShapeParams p;
+  p.center = c->center;
+  switch (kind) {
+    case phys::ShapeKind::Box:
+      p.size = static_cast<const BoxCollider*>(c)->size;
+      break;
+    case phys::ShapeKind::Sphere:
+      p.radius = static_cast<const SphereCollider*>(c)->radius;
+      break;
+    case phys::ShapeKind::Capsule: {
+      auto* cc = static_cast<const CapsuleCollider*>(c);
+      p.radius = cc->radius;
+      p.height = cc->height;
+      p.direction = cc->direction;
+      break;
+    }
+  }
+  return p;
+}
+
+// Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
+// needless rebuild.
+inline bool SameBits(const Mat4& a, const Mat4& b) {
+  auto x = std::bit_cast<std::array<uint32_t, 16>>(a);
+  auto y = std::bit_cast<std::array<uint32_t, 16>>(b);
+  uint32_t diff = 0;
+  for (int i = 0; i < 16; ++i) diff |= x[i] ^ y[i];
+  return diff == 0;
+}
 
 }  // namespace engine

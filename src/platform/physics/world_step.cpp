@@ -113,44 +113,74 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
 
 // Pairs of a body collider with anything it may touch: contacts (neither side a
 // trigger, one side dynamic) with the boxes swept over the step, or trigger
-// overlaps (one side a trigger) at the current poses.
-void PhysicsWorld::Impl::FindPairs(float dt, bool triggers) {
+// overlaps (one side a trigger) at the poses after the step. The tree is asked once
+// per step, with each box grown to cover the whole move; the trigger pass reuses
+// those answers unless a collider ended up outside the box it asked with.
+void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& layers) {
   pairs.clear();
   const size_t n = bodyColliders.size();
-  boxes.resize(n);
-  usable.assign(n, 0);
-  present.assign(n, 0);
+  bool fresh = !triggers || queried.size() != n;
+  if (fresh) {
+    boxes.assign(n, phys::Aabb{});
+    usable.assign(n, 0);
+    present.assign(n, 0);
+    queried.assign(n, phys::Aabb{});
+    firstCandidate.assign(n + 1, 0);
+    candidates.clear();
+  }
+  owner.resize(n);
+  layerOf.resize(n);
+  triggerOf.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const ColliderProxy& p = proxies[bodyColliders[k]];
     const BodyProxy& b = bodies[p.body];
-    if (!p.solid || !p.active || !b.active) continue;
-    present[k] = 1;
-    usable[k] = triggers || (!p.collider->isTrigger && b.dynamic);
+    owner[k] = p.body;
+    layerOf[k] = p.collider->gameObject()->Layer();
+    triggerOf[k] = p.collider->isTrigger;
+    present[k] = p.solid && p.active && b.active;
+    usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
     boxes[k] = p.aabb;
-    if (triggers || !usable[k]) continue;
+    if (!present[k] || triggers || !b.dynamic) continue;
     const phys::SolverBody& sb = solverBodies[b.solver];
     Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
     float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
     float spin = glm::length(sb.w) * dt * reach;
     boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
   }
+  if (fresh) {
+    for (size_t k = 0; k < n; ++k) {
+      if (present[k]) {
+        queried[k] = boxes[k].Expanded(kBaseMargin);
+        tree.Query(queried[k], [&](int j) { candidates.push_back(j); });
+      }
+      firstCandidate[k + 1] = static_cast<int>(candidates.size());
+    }
+  }
   for (size_t k = 0; k < n; ++k) {
     if (!usable[k]) continue;
     int i = bodyColliders[k];
-    ColliderProxy& pi = proxies[i];
-    bool iTrigger = pi.collider->isTrigger;
-    tree.Query(boxes[k], [&](int j) {
+    bool iTrigger = triggerOf[k];
+    int layer = layerOf[k];
+    auto consider = [&](int j) {
       ColliderProxy& pj = proxies[j];
-      if ((iTrigger || pj.collider->isTrigger) == triggers && IsActive(pj)) pairs.emplace_back(i, j);
-    });
+      if (pj.aabb.Overlaps(boxes[k]) && (iTrigger || pj.collider->isTrigger) == triggers &&
+          layers.Collides(layer, pj.collider->gameObject()->Layer()) && IsActive(pj))
+        pairs.emplace_back(i, j);
+    };
+    if (queried[k].Contains(boxes[k])) {
+      for (int c = firstCandidate[k]; c < firstCandidate[k + 1]; ++c) consider(candidates[c]);
+    } else {
+      tree.Query(boxes[k], consider);
+    }
     // Other bodies' colliders: each pair once, found from its first usable side.
     for (size_t m = 0; m < n; ++m) {
       if (!present[m] || (usable[m] && m < k)) continue;
-      ColliderProxy& pj = proxies[bodyColliders[m]];
-      if (pj.body == pi.body || (iTrigger || pj.collider->isTrigger) != triggers) continue;
-      if (boxes[k].Overlaps(boxes[m])) pairs.emplace_back(i, bodyColliders[m]);
+      if (owner[m] != owner[k] && (iTrigger || triggerOf[m]) == triggers &&
+          layers.Collides(layer, layerOf[m]) && boxes[k].Overlaps(boxes[m]))
+        pairs.emplace_back(i, bodyColliders[m]);
     }
   }
+  if (triggers) queried.clear();  // the next step asks afresh
   // Lower registration number first, and the list in that order.
   for (auto& [i, j] : pairs)
     if (proxies[j].seq < proxies[i].seq) std::swap(i, j);
@@ -178,16 +208,15 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
     if (va.invMass == 0 && vb.invMass == 0) continue;
     float reach = std::max(glm::length(A.aabb.max - A.aabb.min),
                            glm::length(B.aabb.max - B.aabb.min));
-    float margin = kBaseMargin +
-                   (glm::length(vb.v - va.v) + (glm::length(va.w) + glm::length(vb.w)) * reach) * dt;
+    float spin = (glm::length(va.w) + glm::length(vb.w)) * reach;
+    float margin = kBaseMargin + (glm::length(vb.v - va.v) + spin) * dt;
     phys::Manifold m;
     if (!phys::Collide(A.shape, B.shape, margin, &m)) continue;
     if (!Touching(m)) {
       // Still apart: keep the points only if the pair would overlap by the end of
       // the step, so that sliding past an edge or a seam is not taken for a hit.
-      float spinReach = (glm::length(va.w) + glm::length(vb.w)) * reach * dt;
       phys::Shape moved = phys::Translated(B.shape, (vb.v - va.v) * dt);
-      if (phys::Separation(A.shape, moved) >= spinReach - kSettings.slop) continue;
+      if (phys::Separation(A.shape, moved) >= spin * dt - kSettings.slop) continue;
     }
     phys::ContactConstraint c;
     c.a = sa;
@@ -201,6 +230,10 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
     cache.b = B.seq;
     cache.count = m.count;
     auto old = FindKey(contacts, A.seq, B.seq);
+    if (old != contacts.end()) {
+      c.frictionImpulse = old->friction;
+      c.twistImpulse = old->twist;
+    }
     Quat inv = ba ? glm::conjugate(ba->rotation) : Quat(1, 0, 0, 0);
     Vec3 origin = ba ? ba->position : Vec3(0);
     for (int k = 0; k < m.count; ++k) {
@@ -215,7 +248,6 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
         Vec3 d = old->local[q] - cache.local[k];
         if (glm::dot(d, d) < kMatchDistance * kMatchDistance) {
           p.normalImpulse = old->normalImpulse[q];
-          p.friction = old->friction[q];
           break;
         }
       }
@@ -224,11 +256,12 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
     nextContacts.push_back(cache);
   }
   phys::SolveContacts(solverBodies, constraints, dt, kSettings);
-  for (size_t n = 0; n < constraints.size(); ++n)
-    for (int k = 0; k < constraints[n].count; ++k) {
+  for (size_t n = 0; n < constraints.size(); ++n) {
+    for (int k = 0; k < constraints[n].count; ++k)
       nextContacts[n].normalImpulse[k] = constraints[n].points[k].normalImpulse;
-      nextContacts[n].friction[k] = constraints[n].points[k].friction;
-    }
+    nextContacts[n].friction = constraints[n].frictionImpulse;
+    nextContacts[n].twist = constraints[n].twistImpulse;
+  }
   contacts.swap(nextContacts);
 }
 

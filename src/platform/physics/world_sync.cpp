@@ -5,8 +5,6 @@
 // its tree entry are rebuilt only for colliders whose matrix or own values changed.
 #include "platform/physics/world_impl.h"
 
-#include <cstring>
-
 namespace engine {
 
 void PhysicsWorld::Impl::Compact() {
@@ -81,9 +79,7 @@ void PhysicsWorld::Impl::Claim() {
 bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   const Mat4& m = p.transform->LocalToWorld();
   ShapeParams now = ReadParams(p.collider, p.kind);
-  // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
-  // needless rebuild.
-  if (p.read && std::memcmp(&m, &p.matrix, sizeof m) == 0 && now == p.params) return false;
+  if (p.read && SameBits(m, p.matrix) && now == p.params) return false;
   p.matrix = m;
   p.params = now;
   p.read = true;
