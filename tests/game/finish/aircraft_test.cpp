@@ -170,32 +170,41 @@ TEST_F(AircraftTest, ShrinkEndsAtExactlyZero) {
 // Each axis move, read back through its own property.
 struct AxisCase {
   const char* name;
-  void (Aircraft_MovementController::*move)(float, float, float);
-  float (Aircraft_MovementController::*read)() const;
+  std::function<void(Aircraft_MovementController&, float, float, float)> move;
+  std::function<float(const Aircraft_MovementController&)> read;
 };
 
 TEST_F(AircraftTest, EveryAxisMoveWritesStartAndEndsOnTheDestination) {
   using M = Aircraft_MovementController;
   const AxisCase cases[] = {
-      {"MoveX", &M::MoveX, &M::PosX},       {"MoveY", &M::MoveY, &M::PosY},
-      {"MoveZ", &M::MoveZ, &M::PosZ},       {"RotateX", &M::RotateX, &M::RotX},
-      {"RotateY", &M::RotateY, &M::RotY},   {"RotateZ", &M::RotateZ, &M::RotZ},
+      {"MoveX", [](M& m, float a, float b, float v) { m.MoveX(a, b, v); },
+       [](const M& m) { return m.PosX(); }},
+      {"MoveY", [](M& m, float a, float b, float v) { m.MoveY(a, b, v); },
+       [](const M& m) { return m.PosY(); }},
+      {"MoveZ", [](M& m, float a, float b, float v) { m.MoveZ(a, b, v); },
+       [](const M& m) { return m.PosZ(); }},
+      {"RotateX", [](M& m, float a, float b, float v) { m.RotateX(a, b, v); },
+       [](const M& m) { return m.RotX(); }},
+      {"RotateY", [](M& m, float a, float b, float v) { m.RotateY(a, b, v); },
+       [](const M& m) { return m.RotY(); }},
+      {"RotateZ", [](M& m, float a, float b, float v) { m.RotateZ(a, b, v); },
+       [](const M& m) { return m.RotZ(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // A rate that passes 1 in the first frame: the start once, then the destination.
-    (move->*c.move)(10, 20, 100);
-    EXPECT_NEAR((move->*c.read)(), 10, 1e-3);
+    c.move(*move, 10, 20, 100);
+    EXPECT_NEAR(c.read(*move), 10, 1e-3);
     f.Step();
-    EXPECT_NEAR((move->*c.read)(), 20, 1e-3);
-    (move->*c.move)(30, 30, 100);  // leave the routine's end to show it has ended
+    EXPECT_NEAR(c.read(*move), 20, 1e-3);
+    c.move(*move, 30, 30, 100);  // leave the routine's end to show it has ended
     f.Step();
     // A slow move holds its pace: halfway after half of 1 / speed.
-    (move->*c.move)(40, 80, 2);
+    c.move(*move, 40, 80, 2);
     f.StepSeconds(0.25);
-    EXPECT_NEAR((move->*c.read)(), 60, 0.8);
+    EXPECT_NEAR(c.read(*move), 60, 0.8);
     f.StepSeconds(0.3);
-    EXPECT_NEAR((move->*c.read)(), 80, 1e-3);
+    EXPECT_NEAR(c.read(*move), 80, 1e-3);
   }
   // Angles are plain numbers: 360 to 330 turns back by 30, not forward by 330.
   move->RotateX(360, 330, 2);
