@@ -121,7 +121,7 @@ GameObject* SceneLoader::BuildObject(const Json& j, Transform* parent, LoadConte
   if (j.contains("prefab")) {
     if (!j["prefab"].is_string()) ctx.Fail("\"prefab\" must be a path");
     std::string rel = j["prefab"].get<std::string>();
-    Json base = ReadJson(rel);
+    const Json& base = PrefabJson(rel);
     if (!base.is_object()) ctx.Fail("prefab " + rel + " is not an object");
     // A prefab instance is built from the prefab's own description, so that
     // references inside it point into the new copy.

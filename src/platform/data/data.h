@@ -172,6 +172,9 @@ class SceneLoader {
 
  private:
   Json ReadJson(const std::string& relativePath);
+  // A prefab file's description, read and parsed once: a level builds many
+  // instances of the same few files.
+  const Json& PrefabJson(const std::string& relativePath);
   void ApplyComponent(GameObject* o, const Json& j, LoadContext& ctx);
   void ApplyFields(Component* c, const ComponentType& type, const Json& j,
                    LoadContext& ctx);
@@ -179,6 +182,7 @@ class SceneLoader {
   std::filesystem::path assets_;
   World* world_;
   std::map<std::string, GameObject*> prefabs_;
+  std::map<std::string, Json> prefabJson_;
   std::map<std::string, Material> materials_;
   bool materialsLoaded_ = false;
   std::map<std::string, std::shared_ptr<const AnimationGraph>> graphs_;

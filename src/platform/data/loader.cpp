@@ -115,6 +115,12 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
   return g;
 }
 
+const Json& SceneLoader::PrefabJson(const std::string& rel) {
+  auto it = prefabJson_.find(rel);
+  if (it == prefabJson_.end()) it = prefabJson_.emplace(rel, ReadJson(rel)).first;
+  return it->second;
+}
+
 GameObject* SceneLoader::Prefab(const std::string& rel) {
   if (auto it = prefabs_.find(rel); it != prefabs_.end()) return it->second;
   LoadContext ctx;
@@ -124,7 +130,7 @@ GameObject* SceneLoader::Prefab(const std::string& rel) {
   world_->BeginBatch();
   GameObject* t = nullptr;
   try {
-    t = BuildObject(ReadJson(rel), nullptr, ctx, true);
+    t = BuildObject(PrefabJson(rel), nullptr, ctx, true);
     for (auto& d : ctx.deferred) d();
   } catch (...) {
     world_->EndBatch();
