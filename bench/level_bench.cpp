@@ -15,11 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace {
 
@@ -145,19 +145,44 @@ void BM_SceneReload(benchmark::State& state) {
   }
 }
 
-// Peak resident memory (MB) of one airport-runner process.
+// Peak resident memory (MB) of one airport-runner process. The child is traced so
+// that it stops on its way out with its memory still mapped, and its own high-water
+// mark (VmHWM, which starts afresh at exec) is read then; the rusage of a spawned
+// child would also count the pages of this process it was forked from.
 double PeakMegabytes(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + args[0]);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  if (pid == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  double peak = -1;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  bool first = true;
+  while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    int signal = WSTOPSIG(status);
+    if (first && signal == SIGTRAP) {  // stopped at exec
+      first = false;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+      signal = 0;
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024.0;
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(args[0] + " failed");
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (peak < 0) throw std::runtime_error("no memory figure for " + args[0]);
+  return peak;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
