@@ -126,6 +126,9 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
       {"capsule down", 2, {0, -80, 0}},  {"sphere sideways", 0, {80, 0, 0}},
       {"box sideways", 1, {80, 0, 0}},   {"capsule sideways", 2, {80, -5, 0}},
       {"box slanted", 1, {60, -50, 0}},
+      // Just under the speed at which the centre is swept: the contacts alone hold.
+      {"sphere at medium speed", 0, {18, 0, 0}}, {"box at medium speed", 1, {0, -14, 0}},
+      {"capsule at medium speed", 2, {14, -14, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

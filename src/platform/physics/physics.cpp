@@ -16,11 +16,19 @@ using phys::ShapeKind;
 namespace {
 
 bool KindOf(const Collider* c, ShapeKind* kind) {
-  if (dynamic_cast<const BoxCollider*>(c)) *kind = ShapeKind::Box;
-  else if (dynamic_cast<const SphereCollider*>(c)) *kind = ShapeKind::Sphere;
-  else if (dynamic_cast<const CapsuleCollider*>(c)) *kind = ShapeKind::Capsule;
-  else return false;
-  return true;
+  switch (RoleOf(*c)) {
+    case PhysicsRole::Box:
+      *kind = ShapeKind::Box;
+      return true;
+    case PhysicsRole::Sphere:
+      *kind = ShapeKind::Sphere;
+      return true;
+    case PhysicsRole::Capsule:
+      *kind = ShapeKind::Capsule;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -217,7 +225,8 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   w.UpdateOverlaps(layers_);
   // Exits of colliders destroyed since the last delivery come first, then this
   // step's exits and entries (already in that order in `events`).
-  std::vector<TriggerEvent> events;
+  std::vector<TriggerEvent>& events = w.delivering;
+  events.clear();
   events.swap(w.removedExits);
   events.insert(events.end(), w.events.begin(), w.events.end());
   for (const TriggerEvent& e : events) {

@@ -25,6 +25,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -121,12 +122,13 @@ struct PhysicsWorld::Impl {
   std::vector<OverlapRecord> nextOverlaps;
   std::vector<std::pair<int, int>> pairs;
   std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
+  std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
   // Per body collider: the box it asked the tree with this step and the answers.
   std::vector<phys::Aabb> queried;
   std::vector<int> firstCandidate, candidates;
-  std::vector<TriggerEvent> events;
+  std::vector<TriggerEvent> events, enters, delivering;
 
   // world_sync.cpp
   void Compact();
@@ -147,6 +149,28 @@ struct PhysicsWorld::Impl {
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
 };
+
+// What a component is to the physics, by its class name: dynamic_cast compares
+// type names with strcmp here, and the physics asks this of every component of
+// every body's subtree each step.
+enum class PhysicsRole { None, Box, Sphere, Capsule, Body };
+inline PhysicsRole RoleOf(const Component& c) {
+  const char* n = c.ClassName();
+  switch (n[0]) {
+    case 'B':
+      return std::strcmp(n, BoxCollider::kClassName) == 0 ? PhysicsRole::Box : PhysicsRole::None;
+    case 'S':
+      return std::strcmp(n, SphereCollider::kClassName) == 0 ? PhysicsRole::Sphere
+                                                              : PhysicsRole::None;
+    case 'C':
+      return std::strcmp(n, CapsuleCollider::kClassName) == 0 ? PhysicsRole::Capsule
+                                                               : PhysicsRole::None;
+    case 'R':
+      return std::strcmp(n, Rigidbody::kClassName) == 0 ? PhysicsRole::Body : PhysicsRole::None;
+    default:
+      return PhysicsRole::None;
+  }
+}
 
 // The shape of a registered collider from its matrix and own values.
 bool BuildShape(phys::ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape* out);

@@ -147,6 +147,9 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     float spin = glm::length(sb.w) * dt * reach;
     boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
   }
+  bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
+  for (size_t k = 0; k < n; ++k)
+    if (present[k]) bodyBoxes[owner[k]] = bodyBoxes[owner[k]].Union(boxes[k]);
   if (fresh) {
     for (size_t k = 0; k < n; ++k) {
       if (present[k]) {
@@ -172,12 +175,19 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     } else {
       tree.Query(boxes[k], consider);
     }
-    // Other bodies' colliders: each pair once, found from its first usable side.
-    for (size_t m = 0; m < n; ++m) {
-      if (!present[m] || (usable[m] && m < k)) continue;
-      if (owner[m] != owner[k] && (iTrigger || triggerOf[m]) == triggers &&
-          layers.Collides(layer, layerOf[m]) && boxes[k].Overlaps(boxes[m]))
-        pairs.emplace_back(i, bodyColliders[m]);
+    // Other bodies' colliders (a body's colliders sit together in the list, and a
+    // body whose overall box is apart is passed over whole): each pair once, found
+    // from its first usable side.
+    for (size_t ob = 0; ob < bodies.size(); ++ob) {
+      const BodyProxy& other = bodies[ob];
+      if (static_cast<int>(ob) == owner[k] || !bodyBoxes[ob].Overlaps(boxes[k])) continue;
+      for (int c = 0; c < other.colliderCount; ++c) {
+        size_t m = static_cast<size_t>(other.firstCollider + c);
+        if (!present[m] || (usable[m] && m < k)) continue;
+        if ((iTrigger || triggerOf[m]) == triggers && layers.Collides(layer, layerOf[m]) &&
+            boxes[k].Overlaps(boxes[m]))
+          pairs.emplace_back(i, bodyColliders[m]);
+      }
     }
   }
   if (triggers) queried.clear();  // the next step asks afresh
@@ -268,7 +278,8 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
 // How much of its move a fast body may make before the centre of one of its
 // colliders would cross the surface of a still collider: the centre stops its own
 // inner radius short of the surface, and the contacts of the next step take over.
-// Slow bodies (moving less than half their inner radius) are left to the contacts.
+// A collider moving less than one and a half times its inner radius still overlaps
+// anything it would pass at the end of the step, which the contacts catch.
 float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q,
                                         const LayerMatrix& layers) {
   float fraction = 1;
@@ -280,7 +291,7 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     Vec3 to = b.com + comMove + turn * (from - b.com);
     float length = glm::length(to - from);
     float inner = phys::InnerRadius(p.shape);
-    if (length < 0.5f * inner || length < 1e-6f) continue;
+    if (length < 1.5f * inner || length < 1e-6f) continue;
     Vec3 dir = (to - from) / length;
     int layer = p.collider->gameObject()->Layer();
     float reach = length;
@@ -341,7 +352,7 @@ void PhysicsWorld::Impl::UpdateOverlaps(const LayerMatrix& layers) {
   }
   // Both lists are sorted: walk them together for the ended and the new overlaps.
   events.clear();
-  std::vector<TriggerEvent> enters;
+  enters.clear();
   size_t x = 0, y = 0;
   while (x < overlaps.size() || y < nextOverlaps.size()) {
     bool takeOld = y == nextOverlaps.size() ||

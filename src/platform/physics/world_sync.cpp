@@ -39,8 +39,9 @@ void PhysicsWorld::Impl::Compact() {
 bool PhysicsWorld::Impl::HasOwnBody(const GameObject* go) const {
   for (const auto& c : go->Components()) {
     if (c->IsDestroyed()) continue;
-    if (auto* rb = dynamic_cast<const Rigidbody*>(c.get()))
-      if (rb->proxy >= 0 && bodies[rb->proxy].rb == rb) return true;
+    if (RoleOf(*c) != PhysicsRole::Body) continue;
+    auto* rb = static_cast<const Rigidbody*>(c.get());
+    if (rb->proxy >= 0 && bodies[rb->proxy].rb == rb) return true;
   }
   return false;
 }
@@ -48,8 +49,10 @@ bool PhysicsWorld::Impl::HasOwnBody(const GameObject* go) const {
 void PhysicsWorld::Impl::Walk(GameObject* go, int body, bool active) {
   for (const auto& c : go->Components()) {
     if (c->IsDestroyed()) continue;
-    auto* col = dynamic_cast<Collider*>(c.get());
-    if (!col || col->proxy < 0 || proxies[col->proxy].collider != col) continue;
+    PhysicsRole role = RoleOf(*c);
+    if (role == PhysicsRole::None || role == PhysicsRole::Body) continue;
+    auto* col = static_cast<Collider*>(c.get());
+    if (col->proxy < 0 || proxies[col->proxy].collider != col) continue;
     ColliderProxy& p = proxies[col->proxy];
     p.claim = body;
     p.active = active;
