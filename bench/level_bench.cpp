@@ -2,8 +2,9 @@
 //  - BM_LevelFrames: each frame's cost without rendering (game classes, physics,
 //    animation), median and 99th percentile over whole bot runs of the level, and
 //    the simulation speed (game seconds per wall second, bot and load included);
-//  - BM_LevelScaled: the same level with its run laid down ten times end to end
-//    (ten times the track and the pieces) against the level as it is, in one run;
+//  - BM_LevelScaled: the first, a middle and the last level with their pieces laid
+//    down ten times end to end (ten times the track and the pieces) against the
+//    level as it is, in one run;
 //  - BM_SceneLoad / BM_SceneReload: the scene switch of a level, the first in a
 //    process (prefabs read from disk) and a reload of the same level;
 //  - BM_PeakMemory: the peak resident memory of airport-runner --headless playing
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -233,10 +235,12 @@ void Register() {
   reload->ArgName("level")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
   for (int level = 1; level <= levels; ++level) {
     frames->Arg(level);
-    scaled->Args({level, 10});
     load->Arg(level);
     reload->Arg(level);
   }
+  // A ten-times level takes the bot minutes to play: the first, a middle and the last.
+  for (int level : std::set<int>{1, (levels + 1) / 2, levels})
+    if (level >= 1) scaled->Args({level, 10});
   benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (release), runs them and writes bench/REPORT.md: a table of
+# the figures against their goals, and PNG plots made with gnuplot (frame-time
+# distribution per level, physics step cost against collider count).
+#
+#   bench/report.sh                  # the release preset's build (build/release)
+#   AR_BENCH_BUILD=build/bench bench/report.sh   # another build folder
+#   AR_BENCH_RESULTS=DIR bench/report.sh         # only write the report from DIR
+#
+# The raw results (Google Benchmark JSON, frame times) stay in the build folder,
+# under bench/results.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+plots=bench/plots
+mkdir -p "$plots"
+
+if [ -n "${AR_BENCH_RESULTS:-}" ]; then
+  raw=$(realpath "$AR_BENCH_RESULTS")
+else
+  scripts/deps.sh --bench
+  if [ -n "${AR_BENCH_BUILD:-}" ]; then
+    build=$(realpath -m "$AR_BENCH_BUILD")
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAR_BUILD_BENCH=ON >/dev/null
+  else
+    build=$root/build/release
+    cmake --preset release >/dev/null
+  fi
+  cmake --build "$build" --target engine_bench level_bench physics_bench airport-runner >/dev/null
+  raw=$build/bench/results
+  rm -rf "$raw" && mkdir -p "$raw"
+  for name in engine level physics; do
+    echo "report: running ${name}_bench" >&2
+    AR_BENCH_OUT=$raw "$build/bench/${name}_bench" --benchmark_out="$raw/$name.json" \
+      --benchmark_out_format=json >"$raw/$name.txt"
+  done
+fi
+
+# Google Benchmark's JSON as lines of "benchmark<TAB>field<TAB>value".
+flatten() {
+  awk '
+    /"benchmarks": \[/ { inside = 1; next }
+    !inside { next }
+    /"name": / { line = $0; sub(/.*"name": "/, "", line); sub(/",?$/, "", line); name = line; next }
+    /"error_message": / { print name "\terror\t1"; next }
+    /^ *"[A-Za-z_0-9]+": -?[0-9.e+-]+,?$/ {
+      line = $0; gsub(/[ ",]/, "", line); split(line, kv, ":"); print name "\t" kv[1] "\t" kv[2]
+    }'
+}
+cat "$raw/engine.json" "$raw/level.json" "$raw/physics.json" | flatten >"$raw/figures.tsv"
+
+# get NAME FIELD [FORMAT]: one figure, or "n/a".
+get() {
+  awk -F'\t' -v n="$1" -v k="$2" -v f="${3:-%.1f}" \
+    '$1 == n && $2 == k { printf f, $3; found = 1; exit } END { if (!found) printf "n/a" }' \
+    "$raw/figures.tsv"
+}
+names() { awk -F'\t' -v p="$1" 'index($1, p) == 1 { print $1 }' "$raw/figures.tsv" | uniq; }
+level_of() { sed -E 's/.*level:([0-9]+).*/\1/' <<<"$1"; }
+factor_of() { sed -E 's/.*factor:([0-9]+).*/\1/' <<<"$1"; }
+ns() { awk -v v="$1" 'BEGIN { if (v == "n/a") print v; else printf "%.1f", v * 1e9 }'; }
+
+# Frame-time distribution: the share of a level's frames at or under each time.
+cdfs=()
+for f in "$raw"/frames_level*.txt; do
+  [ -e "$f" ] || continue
+  sort -g "$f" | awk '{ v[NR] = $1 } END { for (i = 1; i <= NR; ++i) print v[i], i / NR }' \
+    >"${f%.txt}.cdf"
+  cdfs+=("${f%.txt}.cdf")
+done
+if [ ${#cdfs[@]} -gt 0 ]; then
+  colours=(1f77b4 ff7f0e 2ca02c d62728 9467bd 8c564b e377c2 7f7f7f bcbd22 17becf 000000 aec7e8)
+  plot="" i=0
+  for c in "${cdfs[@]}"; do
+    level=$(basename "$c" .cdf | sed 's/frames_level0*//')
+    colour=${colours[$((i % ${#colours[@]}))]}
+    plot+="'$c' using 1:2 with lines lw 2 lc rgb '#$colour' dt $((i / ${#colours[@]} + 1))"
+    plot+=" title 'level $level', "
+    i=$((i + 1))
+  done
+  gnuplot <<EOF
+set terminal pngcairo size 1000,600 font ",11"
+set output '$plots/frame_times.png'
+set title 'Frame time without rendering, whole bot runs aiming at success'
+set xlabel 'frame time (µs, log scale)'
+set ylabel 'share of frames at or under'
+set logscale x
+set grid
+set key bottom right
+set arrow from 50, graph 0 to 50, graph 1 nohead dt 2 lc 'gray40'
+set arrow from 200, graph 0 to 200, graph 1 nohead dt 2 lc 'gray40'
+plot ${plot%, }
+EOF
+fi
+
+# Step cost against collider count: the last level laid down more and more times.
+: >"$raw/steps.dat"
+for n in $(names "BM_PhysicsStep/"); do
+  echo "$(factor_of "$n") $(level_of "$n") $(get "$n" colliders %.0f) $(get "$n" ours_us %.3f)" \
+    "$(get "$n" bullet_us %.3f)" >>"$raw/steps.dat"
+done
+last=$(awk '{ print $2 }' "$raw/steps.dat" | sort -n | tail -1)
+awk -v l="$last" '$2 == l' "$raw/steps.dat" | sort -n -k3 >"$raw/scaling.dat"
+gnuplot <<EOF
+set terminal pngcairo size 1000,600 font ",11"
+set output '$plots/step_cost.png'
+set title 'One physics step (0.02 s) of level $last laid down 1 to 32 times'
+set xlabel 'colliders'
+set ylabel 'µs per step'
+set logscale xy
+set grid
+set key top left
+plot '$raw/scaling.dat' using 3:4 with linespoints lw 2 pt 7 title 'ours', \
+     '' using 3:5 with linespoints lw 2 pt 5 title 'Bullet'
+EOF
+
+# The report.
+{
+  echo "# Benchmark report"
+  echo
+  echo "Written by \`bench/report.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores"
+  echo "($(awk '{ print "load average " $1 }' /proc/loadavg) at the end; other work on the"
+  echo "machine inflates the figures). Release build; every figure runs on one core."
+  echo
+  echo "## Frame loop (1,000 behaviours, 1,000 routines)"
+  echo
+  echo "| figure | measured | goal |"
+  echo "|---|---|---|"
+  echo "| per-frame call, 1,000 behaviours (ns) | $(ns "$(get BM_UpdateCalls/1000 ns_per_call %.12f)") | ≤ 10 |"
+  echo "| per-frame call, 10,000 behaviours (ns) | $(ns "$(get BM_UpdateCalls/10000 ns_per_call %.12f)") | ≤ 10 |"
+  echo "| routine resume, 1,000 routines, next frame (ns) | $(ns "$(get BM_RoutineResumes/routines:1000/wait:0 ns_per_resume %.12f)") | ≤ 30 |"
+  echo "| routine resume, 10,000 routines (ns) | $(ns "$(get BM_RoutineResumes/routines:10000/wait:0 ns_per_resume %.12f)") | ≤ 30 |"
+  echo "| routine resume, end of frame (ns) | $(ns "$(get BM_RoutineResumes/routines:1000/wait:1 ns_per_resume %.12f)") | ≤ 30 |"
+  echo "| routine resume, zero seconds (ns) | $(ns "$(get BM_RoutineResumes/routines:1000/wait:2 ns_per_resume %.12f)") | ≤ 30 |"
+  echo "| frame of 1,000 behaviours and 1,000 routines (µs) | $(get BM_FrameLoop real_time %.1f | awk '{ if ($1 == "n/a") print $1; else printf "%.1f", $1 / 1000 }') | |"
+  echo "| empty frame (ns) | $(get BM_EmptyFrame real_time %.1f) | |"
+  echo
+  echo "Each figure is a whole frame divided by the calls in it, so it includes the loop's"
+  echo "own cost (the empty frame)."
+  echo
+  echo "## Levels, headless, the bot aiming at success"
+  echo
+  echo "Frame times are the engine's frames (game classes, physics, animation; no"
+  echo "rendering, no bot) of three whole runs per level. *Engine speed* is game time over"
+  echo "the engine's frame time; *run speed* is game time over the whole run's wall time,"
+  echo "the bot's planning and the scene load included."
+  echo
+  echo "| level | colliders | frames | median (µs) | p99 (µs) | max (µs) | engine speed (× real time) | run speed (× real time) | won | load (ms) | reload (ms) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  for n in $(names "BM_LevelFrames/"); do
+    l=$(level_of "$n")
+    echo "| $l | $(get "$n" colliders %.0f) | $(get "$n" frames %.0f) | $(get "$n" median_us) |" \
+      "$(get "$n" p99_us) | $(get "$n" max_us %.0f) | $(get "$n" engine_speed %.0f) |" \
+      "$(get "$n" sim_speed %.0f) | $(get "$n" won %.2f) |" \
+      "$(get "BM_SceneLoad/level:$l/iterations:10/manual_time" real_time %.2f) |" \
+      "$(get "BM_SceneReload/level:$l/iterations:10/manual_time" real_time %.2f) |"
+  done
+  echo
+  echo "Goals: median ≤ 50 µs and p99 ≤ 200 µs per frame, at least 500 times real time,"
+  echo "scene load ≤ 20 ms. *Load* is the first scene switch into the level in a fresh"
+  echo "game (prefab files read from disk); *reload* switches to it again."
+  echo
+  echo "![frame-time distribution]($(basename "$plots")/frame_times.png)"
+  echo
+  echo "## Ten times the track and the pieces"
+  echo
+  echo "The level's pieces laid down ten times end to end, the finish at the new end (see"
+  echo "\`bench/bench_support.h\`); both runs in one process."
+  echo
+  echo "| level | median (µs) | median ×10 (µs) | p99 ×10 (µs) | median ratio | mean ratio | frames ×10 | colliders ×10 |"
+  echo "|---|---|---|---|---|---|---|---|"
+  for n in $(names "BM_LevelScaled/"); do
+    echo "| $(level_of "$n") | $(get "$n" median_us) | $(get "$n" median_long_us) |" \
+      "$(get "$n" p99_long_us) | $(get "$n" ratio %.2f) | $(get "$n" mean_ratio %.2f) |" \
+      "$(get "$n" frames_long %.0f) | $(get "$n" colliders_long %.0f) |"
+  done
+  echo
+  echo "Goal: the ten-times track costs at most 2 times more per frame."
+  echo
+  echo "## Physics step against Bullet"
+  echo
+  echo "The level halfway through a bot run, stepped alone (see \`bench/physics_bench.cpp\`)."
+  echo
+  echo "| level | ×  | colliders | bodies | ours (µs) | Bullet (µs) | ours / Bullet |"
+  echo "|---|---|---|---|---|---|---|"
+  for n in $(names "BM_PhysicsStep/"); do
+    echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) | $(get "$n" bodies %.0f) |" \
+      "$(get "$n" ours_us %.2f) | $(get "$n" bullet_us %.2f) | $(get "$n" ratio %.2f) |"
+  done
+  echo
+  echo "Goal: ours at most half of Bullet's."
+  echo
+  echo "![step cost against collider count]($(basename "$plots")/step_cost.png)"
+  echo
+  echo "## Memory"
+  echo
+  echo "| run | peak resident (MB) | goal |"
+  echo "|---|---|---|"
+  echo "| start only (launch scene) | $(get BM_PeakMemory/iterations:1 start_MB) | |"
+  echo "| every level, bot aiming at success | $(get BM_PeakMemory/iterations:1 peak_MB) | ≤ 64 |"
+  n=$(names "BM_PeakMemoryScaled/" | head -1)
+  echo "| level $(level_of "$n") ten times as long | $(get "$n" peak_MB) | ≤ 64 |"
+  if grep -q $'\terror\t' "$raw/figures.tsv"; then
+    echo
+    echo "Benchmarks that failed: $(awk -F'\t' '$2 == "error" { printf "%s ", $1 }' "$raw/figures.tsv")"
+  fi
+} >bench/REPORT.md
+
+echo "report: bench/REPORT.md" >&2
