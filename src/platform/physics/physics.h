@@ -139,7 +139,10 @@ class PhysicsWorld {
   const LayerMatrix& Layers() const { return layers_; }
 
   // One simulation step of `dt` seconds: integrate, collide, resolve, then report
-  // trigger entry and exit through `sink`.
+  // trigger entry and exit through `sink` (exits first, each call for both sides).
+  // Every collider's transform is read again (a matrix compare for one that did not
+  // move, some 10-20 ns); the rest of the cost follows the bodies and what is near
+  // them.
   void Step(float dt, const TriggerSink& sink);
   // Exit calls for overlaps that ended because a collider was destroyed this frame;
   // the frame loop calls it before destroyed memory is reclaimed.
@@ -147,7 +150,10 @@ class PhysicsWorld {
 
   // Nearest hit along `direction` (normalised here) within `maxDistance`, against
   // colliders whose layer is in `layerMask`. Triggers are hit too. A ray that starts
-  // inside a collider does not hit that collider.
+  // inside a collider does not hit that collider. Shapes are taken as their
+  // transforms stand now; a still collider that moved far since the last step is
+  // found at its new place once a step has passed. Costs a walk of the still
+  // colliders' tree plus a test of each body collider.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                RaycastHit* hit) const;
 
