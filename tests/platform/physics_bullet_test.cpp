@@ -1,6 +1,8 @@
 // Ray casts checked against Bullet's on random scenes of boxes, spheres and
 // capsules. Bullet is a test-only dependency: the check runs when the test program
-// is built with AR_WITH_BULLET (and Bullet's include path and libraries).
+// is built with AR_WITH_BULLET against Bullet's double-precision build (pkg-config
+// bullet-float64, which defines BT_USE_DOUBLE_PRECISION); Bullet's single-precision
+// ray test is only good to about 1e-3, too coarse for this comparison.
 #include "physics_scene.h"
 
 #include "platform/physics/geometry.h"
@@ -9,7 +11,11 @@
 
 #include <random>
 
-#ifdef AR_WITH_BULLET
+#if defined(AR_WITH_BULLET) && defined(BT_USE_DOUBLE_PRECISION)
+#define AR_COMPARE_WITH_BULLET
+#endif
+
+#ifdef AR_COMPARE_WITH_BULLET
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
@@ -19,7 +25,7 @@
 namespace physics_test {
 namespace {
 
-#ifdef AR_WITH_BULLET
+#ifdef AR_COMPARE_WITH_BULLET
 
 using engine::phys::Shape;
 using engine::phys::ShapeKind;
@@ -173,7 +179,8 @@ TEST(PhysicsBullet, RandomRaysAgreeWithBullet) {
 #else
 
 TEST(PhysicsBullet, RandomRaysAgreeWithBullet) {
-  GTEST_SKIP() << "built without Bullet: configure the tests with AR_WITH_BULLET to compare";
+  GTEST_SKIP() << "built without Bullet's double-precision build (AR_WITH_BULLET with "
+                  "pkg-config bullet-float64), so there is nothing to compare with";
 }
 
 #endif
