@@ -213,6 +213,8 @@ TEST(PrefsCrash, EveryFailingFileOperationLeavesTheOldOrTheNewState) {
     }
   }
   std::filesystem::remove_all(dir);
+  std::printf("faults: %d file operations in %ld writes, each failed alone and from then on\n",
+              operations, kWrites);
 }
 
 TEST(PrefsUsable, SaysWhatKeepsAFileFromUse) {
