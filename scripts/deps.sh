@@ -8,7 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libstb-dev
   libglfw3-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
 )
 # Extra groups: web build and browser tests, benchmarks, fuzzing.
 case "${1:-}" in

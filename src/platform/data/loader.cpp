@@ -106,9 +106,9 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
     ctx.Fail(std::string("bad animation graph: ") + e.what());
   }
   if (!g->states.count(g->initial)) ctx.Fail("initial state '" + g->initial + "' is not a state");
-  for (auto& [name, st] : g->states)
+  for (auto& [stateName, st] : g->states)
     if (!st.next.empty() && !g->states.count(st.next))
-      ctx.Fail("state '" + name + "' moves on to unknown state '" + st.next + "'");
+      ctx.Fail("state '" + stateName + "' moves on to unknown state '" + st.next + "'");
   for (auto& t : g->transitions)
     if (!g->states.count(t.to)) ctx.Fail("transition to unknown state '" + t.to + "'");
   graphs_[name] = g;
