@@ -130,6 +130,22 @@ struct PhysicsWorld::Impl {
   std::vector<int> firstCandidate, candidates;
   std::vector<TriggerEvent> events, enters, delivering;
 
+  // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
+  // boxes, as their transforms stand. Made afresh after a step or when a body
+  // collider registers; brought up to date when a transform has been written since.
+  struct RayEntry {
+    float minY = 0, maxY = 0;
+    int proxy = -1;
+    bool read = false, solid = false;
+    Mat4 matrix{0.0f};
+    ShapeParams params;
+  };
+  std::vector<RayEntry> rayIndex;
+  float rayReach = 0;      // the tallest entry
+  uint32_t rayStamp = 0;   // the step it was made after
+  uint64_t rayWrites = 0;  // Transform::WriteCount() when it was last brought up to date
+  size_t rayCount = 0;     // bodyColliders.size() it was made from
+
   // world_sync.cpp
   void Compact();
   void Claim();
@@ -148,6 +164,9 @@ struct PhysicsWorld::Impl {
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
+  // raycast.cpp
+  void SyncRayIndex();
+  bool ReadRayEntry(RayEntry& e);
 };
 
 // What a component is to the physics, by its class name: dynamic_cast compares

@@ -81,6 +81,10 @@ class Transform {
 
   // Local-to-world matrix; cached until this transform or a parent moves.
   const Mat4& LocalToWorld() const;
+  // Writes to any transform so far in this process (each one moved counts, its
+  // children included). A cache of world poses that keeps the count it was made at
+  // knows that nothing has moved while the count stays the same.
+  static uint64_t WriteCount() { return writeCount_; }
 
   Transform* Parent() const { return parent_; }
   // Reparents; keeps the world pose unless `worldPositionStays` is false.
@@ -106,6 +110,7 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  static inline uint64_t writeCount_ = 0;
 };
 
 // Base of everything attached to a GameObject.

@@ -8,6 +8,7 @@
 namespace engine {
 
 void Transform::MarkDirty() {
+  ++writeCount_;
   if (dirty_) {
     // Children of a dirty transform are dirty already, unless they were read since;
     // reading a child reads this transform first, so walking on is still needed.

@@ -1,0 +1,102 @@
+// Rays among many body colliders, as a tall stack of luggage casts them: each piece
+// looks down at the one below while pieces move, leave and join, and while the whole
+// stack moves, between steps and across them.
+#include "physics_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace physics_test {
+namespace {
+
+using engine::RaycastHit;
+
+constexpr uint32_t kTaken = 1u << 8;
+constexpr int kPieces = 40;
+constexpr float kPitch = 0.505f;  // 0.5 tall pieces with a small gap
+
+std::string PieceName(int i) {
+  std::string name = "P";
+  name += std::to_string(i);
+  return name;
+}
+
+class TallStack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    player = s.Object("Player", {0, 0, 0});
+    s.Body(player, false, true);
+    for (int i = 0; i < kPieces; ++i) pieces.push_back(Piece(PieceName(i), i));
+    s.Frames(2);
+  }
+  engine::GameObject* Piece(const std::string& name, float slot) {
+    engine::GameObject* p = s.Object(name, {0, 1 + kPitch * slot, 0}, Vec3(0), Vec3(1), player);
+    p->SetLayer(8);
+    s.Box(p, {1, 0.5f, 1});
+    return p;
+  }
+  // What piece `i` finds just under its lower face ("-" for nothing).
+  std::string Below(int i) {
+    engine::Bounds b = pieces[i]->GetComponent<engine::BoxCollider>()->WorldBounds();
+    RaycastHit hit;
+    if (!s.physics().Raycast(b.center, {0, -1, 0}, 0.26f, kTaken, &hit)) return "-";
+    return hit.gameObject()->Name();
+  }
+  // Every piece finds the one below it, except those listed as finding nothing.
+  void ExpectStack(const std::vector<int>& alone, const std::vector<int>& gone = {}) {
+    for (int i = 0; i < kPieces; ++i) {
+      if (std::find(gone.begin(), gone.end(), i) != gone.end()) continue;
+      bool none = i == 0 || std::find(alone.begin(), alone.end(), i) != alone.end();
+      EXPECT_EQ(Below(i), none ? std::string("-") : PieceName(i - 1)) << "piece " << i;
+    }
+  }
+  Scene s;
+  engine::GameObject* player = nullptr;
+  std::vector<engine::GameObject*> pieces;
+};
+
+TEST_F(TallStack, EachPieceFindsThePieceBelowWhereItIsNow) {
+  ExpectStack({});
+  // A piece slides out sideways between two rays: it and the one above find nothing.
+  pieces[10]->transform()->SetLocalPosition({3, 1 + kPitch * 10, 0});
+  ExpectStack({10, 11});
+  // The piece above sinks onto the one under the gap, a moment later.
+  pieces[11]->transform()->SetLocalPosition({0, 1 + kPitch * 10, 0});
+  EXPECT_EQ(Below(11), "P9");
+  EXPECT_EQ(Below(12), "-");
+  pieces[11]->transform()->SetLocalPosition({0, 1 + kPitch * 11, 0});
+  // The whole stack moves with its body, before and after a step.
+  player->transform()->SetPosition({5, 0, 2});
+  ExpectStack({10, 11});
+  s.Frames(1);
+  ExpectStack({10, 11});
+  // A ray across the stack finds the piece at its height.
+  RaycastHit hit;
+  ASSERT_TRUE(s.physics().Raycast({0, 1.1f + kPitch * 30, 2}, {1, 0, 0}, 50, kTaken, &hit));
+  EXPECT_EQ(hit.gameObject()->Name(), "P30");
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
+
+TEST_F(TallStack, PiecesThatLeaveOrJoinBetweenStepsCount) {
+  s.world().Destroy(pieces[20]);
+  ExpectStack({21}, {20});
+  // A new piece joins under the bottom one, between two steps.
+  engine::GameObject* extra = Piece("Extra", -1);
+  EXPECT_EQ(Below(0), "Extra");
+  s.Frames(2);
+  EXPECT_EQ(Below(0), "Extra");
+  ExpectStack({21}, {20, 0});
+  // Hidden, and shown again.
+  pieces[30]->SetActive(false);
+  EXPECT_EQ(Below(31), "-");
+  pieces[30]->SetActive(true);
+  EXPECT_EQ(Below(31), "P30");
+  extra->SetLayer(9);
+  EXPECT_EQ(Below(0), "-");
+}
+
+}  // namespace
+}  // namespace physics_test
