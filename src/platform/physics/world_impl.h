@@ -23,7 +23,6 @@
 #include "platform/physics/solver.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -219,8 +218,11 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
 // needless rebuild.
 inline bool SameBits(const Mat4& a, const Mat4& b) {
-  auto x = std::bit_cast<std::array<uint32_t, 16>>(a);
-  auto y = std::bit_cast<std::array<uint32_t, 16>>(b);
+  // memcpy rather than std::bit_cast: the web toolchain's library lacks it.
+  std::array<uint32_t, 16> x, y;
+  static_assert(sizeof(x) == sizeof(Mat4));
+  std::memcpy(x.data(), &a, sizeof x);
+  std::memcpy(y.data(), &b, sizeof y);
   uint32_t diff = 0;
   for (int i = 0; i < 16; ++i) diff |= x[i] ^ y[i];
   return diff == 0;
