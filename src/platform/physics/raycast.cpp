@@ -25,8 +25,8 @@ constexpr float kRaySlack = 1e-3f;
 bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
   const ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {
-    // Its object may be gone already: never look at it again.
-    e.read = true;
+    // Its object may be gone already: not looked at until the slot is reused.
+    e.read = false;
     e.solid = false;
     return false;
   }
@@ -36,9 +36,16 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
   e.read = true;
   e.matrix = m;
   e.params = params;
-  phys::Shape shape;
-  e.solid = BuildShape(p.kind, m, params, &shape);
-  phys::Aabb box = phys::Bounds(shape);
+  phys::Aabb box;
+  if (p.read && SameBits(m, p.matrix) && params == p.params) {
+    // As the last step read it (the usual case right after a step).
+    e.solid = p.solid;
+    box = p.aabb;
+  } else {
+    phys::Shape shape;
+    e.solid = BuildShape(p.kind, m, params, &shape);
+    box = phys::Bounds(shape);
+  }
   e.minY = box.min.y - kRaySlack;
   e.maxY = box.max.y + kRaySlack;
   return true;
@@ -46,12 +53,14 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
 
 void PhysicsWorld::Impl::SyncRayIndex() {
   const uint64_t writes = Transform::WriteCount();
-  const bool fresh = rayStamp == stamp && rayCount == bodyColliders.size();
-  if (fresh && rayWrites == writes) return;
+  const bool sameList = rayCompactions == compactions && rayList == bodyColliders;
+  if (sameList && rayWrites == writes) return;
   bool moved = false;
-  if (fresh) {
+  if (sameList) {
     for (RayEntry& e : rayIndex) moved |= ReadRayEntry(e);
   } else {
+    rayList = bodyColliders;
+    rayCompactions = compactions;
     rayIndex.assign(bodyColliders.size(), RayEntry{});
     for (size_t k = 0; k < bodyColliders.size(); ++k) {
       rayIndex[k].proxy = bodyColliders[k];
@@ -59,8 +68,6 @@ void PhysicsWorld::Impl::SyncRayIndex() {
     }
     moved = true;
   }
-  rayStamp = stamp;
-  rayCount = bodyColliders.size();
   rayWrites = writes;
   if (!moved) return;
   // Mostly in order already: an insertion sort is linear then.
@@ -88,16 +95,16 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!((layerMask >> (go->Layer() & 31)) & 1u) || !go->ActiveInHierarchy()) return;
     const Mat4& m = p.transform->LocalToWorld();
     ShapeParams params = ReadParams(p.collider, p.kind);
-    const phys::Shape* shape = &p.shape;
-    bool solid = p.solid;
-    phys::Shape fresh;
-    if (!p.read || !SameBits(m, p.matrix) || params != p.params) {
-      solid = BuildShape(p.kind, m, params, &fresh);
-      shape = &fresh;
-    }
     float t;
     Vec3 n;
-    if (!solid || !phys::RayShape(*shape, origin, dir, best, &t, &n)) return;
+    if (p.read && SameBits(m, p.matrix) && params == p.params) {
+      if (!p.solid || !phys::RayShape(p.shape, origin, dir, best, &t, &n)) return;
+    } else {
+      phys::Shape fresh;
+      if (!BuildShape(p.kind, m, params, &fresh) ||
+          !phys::RayShape(fresh, origin, dir, best, &t, &n))
+        return;
+    }
     // Equal distances go to the earlier registered collider, so ties repeat.
     if (t < best || !bestProxy || p.seq < bestProxy->seq) {
       best = t;

@@ -109,6 +109,7 @@ struct PhysicsWorld::Impl {
   uint64_t nextSeq = 1;
   uint32_t stamp = 1;
   bool compactNeeded = false;
+  uint64_t compactions = 0;  // times proxies were renumbered
 
   std::vector<OverlapRecord> overlaps;  // sorted by (a, b)
   std::vector<TriggerEvent> removedExits;
@@ -130,8 +131,8 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerEvent> events, enters, delivering;
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
-  // boxes, as their transforms stand. Made afresh after a step or when a body
-  // collider registers; brought up to date when a transform has been written since.
+  // boxes, as their transforms stand. Made afresh when the list of body colliders
+  // changes; brought up to date when a transform has been written since.
   struct RayEntry {
     float minY = 0, maxY = 0;
     int proxy = -1;
@@ -140,10 +141,10 @@ struct PhysicsWorld::Impl {
     ShapeParams params;
   };
   std::vector<RayEntry> rayIndex;
-  float rayReach = 0;      // the tallest entry
-  uint32_t rayStamp = 0;   // the step it was made after
+  std::vector<int> rayList;      // bodyColliders as the index was made from it
+  uint64_t rayCompactions = 0;   // `compactions` then (compaction renumbers proxies)
+  float rayReach = 0;            // the tallest entry
   uint64_t rayWrites = 0;  // Transform::WriteCount() when it was last brought up to date
-  size_t rayCount = 0;     // bodyColliders.size() it was made from
 
   // world_sync.cpp
   void Compact();

@@ -11,6 +11,7 @@ void PhysicsWorld::Impl::Compact() {
   added.clear();  // the refresh that follows puts them in the tree right
   if (!compactNeeded) return;
   compactNeeded = false;
+  ++compactions;
   std::vector<int> bodyMap(bodies.size(), -1);
   size_t n = 0;
   for (size_t i = 0; i < bodies.size(); ++i) {
