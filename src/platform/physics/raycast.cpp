@@ -21,33 +21,24 @@ namespace {
 constexpr float kRaySlack = 1e-3f;
 }  // namespace
 
-// Re-reads one entry; true when its shape changed.
+// Re-reads one entry; true when its shape changed. The proxy is brought up to date
+// as the next step would (so that step finds nothing left to do for it).
 bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
-  const ColliderProxy& p = proxies[e.proxy];
+  ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {
     // Its object may be gone already: not looked at until the slot is reused.
     e.read = false;
     e.solid = false;
     return false;
   }
-  const Mat4& m = p.transform->LocalToWorld();
-  ShapeParams params = ReadParams(p.collider, p.kind);
-  if (e.read && SameBits(m, e.matrix) && params == e.params) return false;
+  Refresh(p);
+  if (e.read && SameBits(p.matrix, e.matrix) && p.params == e.params) return false;
   e.read = true;
-  e.matrix = m;
-  e.params = params;
-  phys::Aabb box;
-  if (p.read && SameBits(m, p.matrix) && params == p.params) {
-    // As the last step read it (the usual case right after a step).
-    e.solid = p.solid;
-    box = p.aabb;
-  } else {
-    phys::Shape shape;
-    e.solid = BuildShape(p.kind, m, params, &shape);
-    box = phys::Bounds(shape);
-  }
-  e.minY = box.min.y - kRaySlack;
-  e.maxY = box.max.y + kRaySlack;
+  e.matrix = p.matrix;
+  e.params = p.params;
+  e.solid = p.solid;
+  e.minY = p.aabb.min.y - kRaySlack;
+  e.maxY = p.aabb.max.y + kRaySlack;
   return true;
 }
 
