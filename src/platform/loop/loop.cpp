@@ -89,7 +89,8 @@ void Engine::RunPhysicsStep() {
   const auto& behaviours = world_->Behaviours();
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
-    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy())
+    if (!b->noFixedUpdate_ && !b->IsDestroyed() && b->started_ &&
+        b->gameObject()->ActiveInHierarchy())
       b->FixedUpdate();
   }
   physics_->Step(physicsStep_, [this](Collider& self, Collider& other, bool enter) {
@@ -103,7 +104,9 @@ void Engine::RunUpdates() {
   const auto& behaviours = world_->Behaviours();
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
-    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy()) b->Update();
+    if (!b->noUpdate_ && !b->IsDestroyed() && b->started_ &&
+        b->gameObject()->ActiveInHierarchy())
+      b->Update();
   }
 }
 

@@ -166,9 +166,12 @@ class Behaviour : public Component {
   virtual void Awake() {}
   // Before the first frame in which the behaviour is updated.
   virtual void Start() {}
-  virtual void Update() {}
+  // The frame loop stops calling these two once the base version has run: a class
+  // without its own never does anything there. (An override need not call the base;
+  // one that does is taken for having none.)
+  virtual void Update() { noUpdate_ = true; }
   // Every physics step.
-  virtual void FixedUpdate() {}
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnDestroy() {}
@@ -222,6 +225,7 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  bool noUpdate_ = false, noFixedUpdate_ = false;
 };
 
 class GameObject {
