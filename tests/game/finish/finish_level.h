@@ -20,7 +20,7 @@ namespace finishtest {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct LevelSpec {
+struct LevelSetup {
   int totalQuantity = 10;
   int pieces = 0;            // luggage pieces in the level
   bool onTrack = false;      // in the character's path (else parked off the track)
@@ -45,19 +45,19 @@ inline Json& ComponentOf(Json& object, const std::string& type) {
   throw std::runtime_error("test level object has no " + type);
 }
 
-inline Json Level(const LevelSpec& spec) {
+inline Json Level(const LevelSetup& setup) {
   Json scene = ReadJson(fs::path(AR_TEST_DATA_DIR) / "finish" / "level.json");
-  ComponentOf(ObjectNamed(scene, "Finish"), "Finish")["totalQuantity"] = spec.totalQuantity;
-  const int t = spec.totalQuantity;
-  const int markers = spec.markers < 0 ? t + t / 3 : spec.markers;
+  ComponentOf(ObjectNamed(scene, "Finish"), "Finish")["totalQuantity"] = setup.totalQuantity;
+  const int t = setup.totalQuantity;
+  const int markers = setup.markers < 0 ? t + t / 3 : setup.markers;
   Json& x = ComponentOf(ObjectNamed(scene, "xScale"), "XScale")["x"];
   for (int i = 0; i < markers; ++i) x.push_back({{"prefab", "finish_test/scale_marker.json"}});
-  for (int i = 0; i < spec.pieces; ++i) {
-    const float h = spec.pieceHeight;
+  for (int i = 0; i < setup.pieces; ++i) {
+    const float h = setup.pieceHeight;
     Json piece = {{"prefab", "finish_test/luggage.json"},
                   {"name", "Piece" + std::to_string(i)},
                   {"set", {{"BoxCollider", {{"size", {0.8, h, 0.6}}}}}}};
-    if (spec.onTrack)
+    if (setup.onTrack)
       piece["position"] = {0, h * 0.5f, 4.0f + 2.0f * i};
     else
       piece["position"] = {-20, h * 0.5f, -10.0f - 2.0f * i};
@@ -112,8 +112,8 @@ class LevelRun {
     f.LoadBuild(0);
     f.Step(3);
   }
-  explicit LevelRun(const LevelSpec& spec, uint64_t seed = 1)
-      : LevelRun(std::vector<Json>{Level(spec)}, seed) {}
+  explicit LevelRun(const LevelSetup& setup, uint64_t seed = 1)
+      : LevelRun(std::vector<Json>{Level(setup)}, seed) {}
 
   TempAssets assets;
   testsupport::GameFixture f;

@@ -16,7 +16,7 @@ using engine::Vec3;
 using finishtest::Json;
 using finishtest::Level;
 using finishtest::LevelRun;
-using finishtest::LevelSpec;
+using finishtest::LevelSetup;
 using game::Player_Finish;
 using game::Stack;
 
@@ -33,9 +33,9 @@ uint64_t SeedWithFirstDraw(bool above) {
 // Follows one level's finish frame by frame.
 class Finale {
  public:
-  Finale(const LevelSpec& spec, uint64_t seed = 1)
-      : run(std::vector<Json>{Level(spec), Level(spec)}, seed), f(run.f) {
-    for (int i = 0; i < spec.pieces; ++i)
+  Finale(const LevelSetup& setup, uint64_t seed = 1)
+      : run(std::vector<Json>{Level(setup), Level(setup)}, seed), f(run.f) {
+    for (int i = 0; i < setup.pieces; ++i)
       f.Find("Piece" + std::to_string(i))->GetComponent<game::Luggage>()->AddToStack();
     f.StepSeconds(0.5);  // the pieces settle on the stack
     player = f.Find("Player")->transform();
@@ -86,7 +86,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
 }
 
 TEST(FinishSequence, EmptyStackFliesByAndIsDisappointedAtOnce) {
-  Finale fin(LevelSpec{.totalQuantity = 10});
+  Finale fin(LevelSetup{.totalQuantity = 10});
   fin.RunToClimb();
   ASSERT_TRUE(Player_Finish::fail);
   const Vec3 a = fin.Aircraft();
@@ -104,7 +104,7 @@ TEST(FinishSequence, EmptyStackFliesByAndIsDisappointedAtOnce) {
 TEST(FinishSequence, FailClimbsEveryPieceThenStaysOnTop) {
   for (int pieces : {1, 3}) {
     SCOPED_TRACE(std::to_string(pieces) + " pieces");
-    Finale fin(LevelSpec{.totalQuantity = 10, .pieces = pieces, .pieceHeight = 0.5f});
+    Finale fin(LevelSetup{.totalQuantity = 10, .pieces = pieces, .pieceHeight = 0.5f});
     fin.RunToClimb();
     ASSERT_TRUE(Player_Finish::fail);
     ASSERT_TRUE(fin.StepUntilTrigger("Dissapoint"));
@@ -151,7 +151,7 @@ TEST(FinishSequence, RunUpAndJumpEndInWinOrFall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Finale fin(LevelSpec{.totalQuantity = 10, .pieces = c.pieces}, SeedWithFirstDraw(c.drawAbove));
+    Finale fin(LevelSetup{.totalQuantity = 10, .pieces = c.pieces}, SeedWithFirstDraw(c.drawAbove));
     fin.RunToClimb();
     const Vec3 a = fin.Aircraft();
     EXPECT_FLOAT_EQ(a.x, -60);
@@ -195,7 +195,7 @@ TEST(FinishSequence, RunUpAndJumpEndInWinOrFall) {
 }
 
 TEST(JumpingPlatformTest, WaitsBeyondTheFinishUntilATryThenStandsAtTheLadder) {
-  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 6, .pieceHeight = 0.5f});
+  LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 6, .pieceHeight = 0.5f});
   auto& f = r.f;
   engine::Transform* platform = f.Find("JumpingPlatform")->transform();
   engine::Transform* deck = platform->Find("JumpingPlatform");

@@ -16,7 +16,7 @@
 using engine::Color;
 using engine::Vec3;
 using finishtest::LevelRun;
-using finishtest::LevelSpec;
+using finishtest::LevelSetup;
 using game::Finish;
 using game::Player_Finish;
 using game::Stack;
@@ -82,7 +82,7 @@ TEST(FinishCounts, ThresholdsAndFlagsFollowTheStackCount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("T = " + std::to_string(c.total));
-    LevelRun r(LevelSpec{.totalQuantity = c.total, .pieces = c.counts.back().pieces});
+    LevelRun r(LevelSetup{.totalQuantity = c.total, .pieces = c.counts.back().pieces});
     auto* finish = r.f.Get<Finish>("Finish");
     EXPECT_EQ(finish->QuantityForTrying(), c.trying);
     EXPECT_EQ(finish->QuantityForSuccess(), c.success);
@@ -96,7 +96,7 @@ TEST(FinishCounts, ThresholdsAndFlagsFollowTheStackCount) {
 }
 
 TEST(FinishCounts, StackEmptiedByRemovalsFailsAndShowsNoCells) {
-  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 8});
+  LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 8});
   for (int i = 0; i < 8; ++i) Take(r, i);
   r.f.Step(30);
   ASSERT_EQ(Now(), (Flags{true, true, false}));
@@ -109,12 +109,12 @@ TEST(FinishCounts, StackEmptiedByRemovalsFailsAndShowsNoCells) {
 TEST(FinishCounts, LevelStartRefreshesFlagsLeftByAnEarlierLevel) {
   Player_Finish::success = Player_Finish::tryToSuccess = true;
   Player_Finish::fail = false;
-  LevelRun r(LevelSpec{.totalQuantity = 10});
+  LevelRun r(LevelSetup{.totalQuantity = 10});
   EXPECT_EQ(Now(), (Flags{false, false, true})) << "an untouched stack is a fail";
 }
 
 TEST(FinishTrigger, OnlyThePlayerStartsTheFinish) {
-  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 1});
+  LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 1});
   auto* finish = r.f.Get<Finish>("Finish");
   auto* stack = r.f.Find("Stack")->transform();
   auto* piece = r.f.Find("Piece0")->GetComponent<engine::BoxCollider>();
@@ -126,7 +126,7 @@ TEST(FinishTrigger, OnlyThePlayerStartsTheFinish) {
 }
 
 TEST(MultiplierScale, CellsOfTheTwentyPieceExampleStackAndColourByBand) {
-  LevelRun r(LevelSpec{.totalQuantity = 20, .pieces = 26, .pieceHeight = 0.5f});
+  LevelRun r(LevelSetup{.totalQuantity = 20, .pieces = 26, .pieceHeight = 0.5f});
   for (int i = 0; i < 26; ++i) Take(r, i);
   const auto cells = Cells(r);
   ASSERT_EQ(cells.size(), 26u);
@@ -155,7 +155,7 @@ TEST(MultiplierScale, CellsOfTheTwentyPieceExampleStackAndColourByBand) {
 }
 
 TEST(MultiplierScale, OnePieceTotalGivesOneGreenCell) {
-  LevelRun r(LevelSpec{.totalQuantity = 1, .pieces = 1});
+  LevelRun r(LevelSetup{.totalQuantity = 1, .pieces = 1});
   Take(r, 0);
   const auto cells = Cells(r);
   ASSERT_EQ(cells.size(), 1u);
@@ -167,7 +167,7 @@ TEST(MultiplierScale, OnePieceTotalGivesOneGreenCell) {
 TEST(MultiplierScale, PiecesBeyondCapacityOrMarkersAreShownSafely) {
   {
     SCOPED_TRACE("more pieces than capacity");
-    LevelRun r(LevelSpec{.totalQuantity = 1, .pieces = 3});
+    LevelRun r(LevelSetup{.totalQuantity = 1, .pieces = 3});
     for (int i = 0; i < 3; ++i) Take(r, i);
     EXPECT_EQ(Cells(r).size(), 1u);
     r.f.Get<XScale>("xScale")->Colorize(2);  // no cell there: nothing happens
@@ -176,7 +176,7 @@ TEST(MultiplierScale, PiecesBeyondCapacityOrMarkersAreShownSafely) {
   }
   {
     SCOPED_TRACE("more pieces than markers");
-    LevelRun r(LevelSpec{.totalQuantity = 7, .pieces = 4, .markers = 2});
+    LevelRun r(LevelSetup{.totalQuantity = 7, .pieces = 4, .markers = 2});
     for (int i = 0; i < 4; ++i) Take(r, i);
     const auto cells = Cells(r);
     ASSERT_EQ(cells.size(), 4u);
@@ -188,7 +188,7 @@ TEST(MultiplierScale, PiecesBeyondCapacityOrMarkersAreShownSafely) {
 }
 
 TEST(MultiplierScale, EveryRebuildThrowsTheOldCellsAway) {
-  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 4});
+  LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 4});
   Take(r, 0);
   engine::WeakRef<engine::GameObject> first(Cells(r)[0]->gameObject());
   Take(r, 1);
@@ -219,7 +219,7 @@ TEST(MultiplierScale, MarkersShiftTowardsTheSideOfThePlayer) {
   };
   for (const Case c : {Case{2.0f, -3.0f}, Case{2.01f, 1.0f}, Case{-1.0f, -3.0f}}) {
     SCOPED_TRACE(c.playerX);
-    LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 2});
+    LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 2});
     Take(r, 0);
     Take(r, 1);
     auto* player = r.f.Find("Player")->transform();
@@ -235,7 +235,7 @@ TEST(MultiplierScale, MarkersShiftTowardsTheSideOfThePlayer) {
 }
 
 TEST(ProgressSlider, FullAndPinkAtTheFirstSuccessCount) {
-  LevelRun r(LevelSpec{.totalQuantity = 10, .pieces = 9});  // success from 8 pieces
+  LevelRun r(LevelSetup{.totalQuantity = 10, .pieces = 9});  // success from 8 pieces
   auto* slider = r.f.Find("Slider")->GetComponent<engine::Slider>();
   auto* fill = r.f.Find("Fill")->GetComponent<engine::Image>();
   auto* ui = r.f.Get<UI_Scale>("Slider");
@@ -288,7 +288,7 @@ TEST(FinishScene, MissingCollaboratorsAreNamedSceneErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
-    Json level = finishtest::Level(LevelSpec{});
+    Json level = finishtest::Level(LevelSetup{});
     c.breakIt(level);
     try {
       LevelRun r(std::vector<Json>{level});

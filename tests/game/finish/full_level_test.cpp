@@ -9,7 +9,7 @@
 using finishtest::Json;
 using finishtest::Level;
 using finishtest::LevelRun;
-using finishtest::LevelSpec;
+using finishtest::LevelSetup;
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST(FullLevel, PlaysFromTheFirstTouchToTheOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LevelSpec spec{.totalQuantity = 4, .pieces = c.pieces, .onTrack = true};
-    LevelRun run(std::vector<Json>{Level(spec), Level(spec)}, SeedWithFirstDraw(c.drawAbove));
+    const LevelSetup setup{.totalQuantity = 4, .pieces = c.pieces, .onTrack = true};
+    LevelRun run(std::vector<Json>{Level(setup), Level(setup)}, SeedWithFirstDraw(c.drawAbove));
     auto& f = run.f;
     f.trace().Clear();
     f.Press(540, 400);
