@@ -6,6 +6,9 @@
 #   bench/report.sh                  # the release preset's build (build/release)
 #   AR_BENCH_BUILD=build/bench bench/report.sh   # another build folder
 #   AR_BENCH_RESULTS=DIR bench/report.sh         # only write the report from DIR
+#   AR_BENCH_BEFORE=DIR bench/report.sh          # add a before/after table against the
+#                                                # results in DIR (AR_BENCH_BEFORE_NOTE
+#                                                # says what that run was)
 #
 # The raw results (Google Benchmark JSON, frame times) stay in the build folder,
 # under bench/results.
@@ -33,7 +36,7 @@ else
   for name in engine level physics; do
     echo "report: running ${name}_bench" >&2
     AR_BENCH_OUT=$raw "$build/bench/${name}_bench" --benchmark_out="$raw/$name.json" \
-      --benchmark_out_format=json >"$raw/$name.txt"
+      --benchmark_out_format=json >"$raw/$name.txt" 2>&1
   done
 fi
 
@@ -49,13 +52,21 @@ flatten() {
     }'
 }
 cat "$raw/engine.json" "$raw/level.json" "$raw/physics.json" | flatten >"$raw/figures.tsv"
+before=""
+if [ -n "${AR_BENCH_BEFORE:-}" ]; then
+  before=$(realpath "$AR_BENCH_BEFORE")
+  cat "$before/engine.json" "$before/level.json" "$before/physics.json" | flatten \
+    >"$raw/before.tsv"
+fi
 
-# get NAME FIELD [FORMAT]: one figure, or "n/a".
-get() {
-  awk -F'\t' -v n="$1" -v k="$2" -v f="${3:-%.1f}" \
+# get NAME FIELD [FORMAT]: one figure, or "n/a"; getb the same from the baseline.
+lookup() {
+  awk -F'\t' -v n="$2" -v k="$3" -v f="${4:-%.1f}" \
     '$1 == n && $2 == k { printf f, $3; found = 1; exit } END { if (!found) printf "n/a" }' \
-    "$raw/figures.tsv"
+    "$1"
 }
+get() { lookup "$raw/figures.tsv" "$@"; }
+getb() { lookup "$raw/before.tsv" "$@"; }
 names() { awk -F'\t' -v p="$1" 'index($1, p) == 1 { print $1 }' "$raw/figures.tsv" | uniq; }
 level_of() { sed -E 's/.*level:([0-9]+).*/\1/' <<<"$1"; }
 factor_of() { sed -E 's/.*factor:([0-9]+).*/\1/' <<<"$1"; }
@@ -201,6 +212,45 @@ EOF
   echo "| every level, bot aiming at success | $(get BM_PeakMemory/iterations:1 peak_MB) | ≤ 64 |"
   n=$(names "BM_PeakMemoryScaled/" | head -1)
   echo "| level $(level_of "$n") ten times as long | $(get "$n" peak_MB) | ≤ 64 |"
+  if [ -n "$before" ]; then
+    echo
+    echo "## Before and after"
+    echo
+    echo "${AR_BENCH_BEFORE_NOTE:-The baseline is the run in $before.} Both runs on this"
+    echo "machine, one after the other."
+    echo
+    echo "| figure | before | after |"
+    echo "|---|---|---|"
+    for f in "BM_UpdateCalls/1000 ns_per_call per-frame call, 1,000 behaviours (ns)" \
+      "BM_RoutineResumes/routines:1000/wait:0 ns_per_resume routine resume, 1,000 routines (ns)"; do
+      read -r n k label <<<"$f"
+      echo "| $label | $(ns "$(getb "$n" "$k" %.12f)") | $(ns "$(get "$n" "$k" %.12f)") |"
+    done
+    for n in $(names "BM_LevelFrames/"); do
+      l=$(level_of "$n")
+      load="BM_SceneLoad/level:$l/iterations:10/manual_time"
+      echo "| level $l: median / p99 frame (µs) | $(getb "$n" median_us) / $(getb "$n" p99_us) |" \
+        "$(get "$n" median_us) / $(get "$n" p99_us) |"
+      echo "| level $l: engine speed / run speed (× real time) |" \
+        "$(getb "$n" engine_speed %.0f) / $(getb "$n" sim_speed %.0f) |" \
+        "$(get "$n" engine_speed %.0f) / $(get "$n" sim_speed %.0f) |"
+      echo "| level $l: scene load (ms) | $(getb "$load" real_time %.2f) | $(get "$load" real_time %.2f) |"
+    done
+    for n in $(names "BM_LevelScaled/"); do
+      echo "| level $(level_of "$n") ×10: median (µs) / ratio |" \
+        "$(getb "$n" median_long_us) / $(getb "$n" ratio %.2f) |" \
+        "$(get "$n" median_long_us) / $(get "$n" ratio %.2f) |"
+    done
+    for n in $(names "BM_PhysicsStep/"); do
+      echo "| physics, level $(level_of "$n") ×$(factor_of "$n"): ours (µs) / ratio to Bullet |" \
+        "$(getb "$n" ours_us %.2f) / $(getb "$n" ratio %.2f) |" \
+        "$(get "$n" ours_us %.2f) / $(get "$n" ratio %.2f) |"
+    done
+    echo "| peak memory, every level (MB) | $(getb BM_PeakMemory/iterations:1 peak_MB) |" \
+      "$(get BM_PeakMemory/iterations:1 peak_MB) |"
+    n=$(names "BM_PeakMemoryScaled/" | head -1)
+    echo "| peak memory, level $(level_of "$n") ×10 (MB) | $(getb "$n" peak_MB) | $(get "$n" peak_MB) |"
+  fi
   if grep -q $'\terror\t' "$raw/figures.tsv"; then
     echo
     echo "Benchmarks that failed: $(awk -F'\t' '$2 == "error" { printf "%s ", $1 }' "$raw/figures.tsv")"
