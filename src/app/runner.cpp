@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace app {
@@ -80,6 +81,14 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     if (a == "--headless") { o->headless = true; continue; }
     if (a == "--check-scenes") { o->checkScenes = true; continue; }
     if (a == "--help" || a == "-h") { *error = "help"; return false; }
+    static const std::set<std::string> kWithValue = {
+        "--assets", "--prefs",  "--input", "--trace",      "--screenshot", "--screenshot-at",
+        "--snapshot-at", "--analytics", "--frames", "--seconds", "--frame-time", "--dt",
+        "--seed",   "--scene",  "--levels", "--bot",       "--size"};
+    if (!kWithValue.count(a)) {
+      *error = "unknown option " + a;
+      return false;
+    }
     if (!value(&v)) return false;
     if (a == "--assets") o->assets = v;
     else if (a == "--prefs") o->prefsFile = v;
@@ -132,7 +141,9 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options) {
   } else if (!options.memoryPrefs) {
     auto file = options.prefsFile.empty() ? engine::DefaultDataFolder() / "prefs.txt"
                                           : options.prefsFile;
-    eo.prefs = std::make_shared<engine::FilePrefsStore>(file);
+    auto store = std::make_shared<engine::FilePrefsStore>(file);
+    if (std::string problem; !store->Usable(&problem)) throw std::runtime_error(problem);
+    eo.prefs = store;
   }
   auto e = std::make_unique<engine::Engine>(eo);
   e->scenes().Loader().LoadLayers(&e->physics());
@@ -165,7 +176,8 @@ int RunDesktop(const RunOptions&) {
 namespace {
 std::string ReadFile(const std::string& path, const char* what) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error(std::string("cannot read ") + what + " " + path);
+  if (!f || std::filesystem::is_directory(path))
+    throw std::runtime_error(std::string("cannot read ") + what + " " + path);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();

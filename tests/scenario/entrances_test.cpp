@@ -226,7 +226,6 @@ TEST(Entrances, CommandLine) {
 }
 
 TEST(Entrances, CommandLineUnknownOption) {
-  GTEST_SKIP() << "the runner reports an unknown option as one that needs a value";
   Check({"unknown option", {"--headless", "--fast"}, nullptr, 2, "unknown option --fast"});
 }
 
@@ -256,7 +255,6 @@ TEST(Entrances, InputScripts) {
 }
 
 TEST(Entrances, InputScriptThatIsAFolder) {
-  GTEST_SKIP() << "the runner reads a folder given as input script as an empty script";
   Check({"folder", Play({"--no-save", "--input", "DIR"}), nullptr, 1, "cannot read input script"});
 }
 
@@ -332,8 +330,6 @@ TEST(Entrances, PreferencesFiles) {
 }
 
 TEST(Entrances, PreferencesFilesThatCannotBeUsed) {
-  GTEST_SKIP() << "the runner starts afresh over an unreadable preferences file and goes on "
-                  "when it cannot write one (FilePrefsStore::Usable tells both)";
   const Case cases[] = {
       {"damaged, no previous copy", Play({"--prefs", "DIR/prefs.txt"}),
        [](const Sandbox& box) { WriteFile(box.dir() / "prefs.txt", "level=4\nche"); }, 1,

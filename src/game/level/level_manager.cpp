@@ -8,6 +8,7 @@
 #include "platform/loop/loop.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -33,7 +34,8 @@ void Manager_LevelManager::Start() {
 }
 
 void Manager_LevelManager::NextLevel() {
-  SaveLevel(GetLevel() + 1);
+  // A stored level at the top of the int range stays there instead of wrapping.
+  SaveLevel(GetLevel() < std::numeric_limits<int>::max() ? GetLevel() + 1 : GetLevel());
   sceneIndex = sceneIndex + 1;
   RefreshSceneIndex();
   SaveToPrefs(sceneIndex);
