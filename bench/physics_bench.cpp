@@ -41,18 +41,6 @@ struct BodyState {
   engine::Quat rotation;
 };
 
-// The world shape of a live collider; false when it is scaled to zero or unknown.
-bool WorldShape(const engine::Collider& c, engine::phys::Shape* s) {
-  const auto& m = c.transform()->LocalToWorld();
-  if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c))
-    return engine::phys::MakeBox(m, c.center, b->size, s);
-  if (auto* p = dynamic_cast<const engine::SphereCollider*>(&c))
-    return engine::phys::MakeSphere(m, c.center, p->radius, s);
-  if (auto* k = dynamic_cast<const engine::CapsuleCollider*>(&c))
-    return engine::phys::MakeCapsule(m, c.center, k->radius, k->height, k->direction, s);
-  return false;
-}
-
 // A level halfway through a bot run, and its physics as it stands there.
 struct Scene {
   std::unique_ptr<engine::Engine> engine;
@@ -103,6 +91,18 @@ float HalfwayZ(int scene) {
 }
 
 #ifdef AR_WITH_BULLET
+
+// The world shape of a live collider; false when it is scaled to zero or unknown.
+bool WorldShape(const engine::Collider& c, engine::phys::Shape* s) {
+  const auto& m = c.transform()->LocalToWorld();
+  if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c))
+    return engine::phys::MakeBox(m, c.center, b->size, s);
+  if (auto* p = dynamic_cast<const engine::SphereCollider*>(&c))
+    return engine::phys::MakeSphere(m, c.center, p->radius, s);
+  if (auto* k = dynamic_cast<const engine::CapsuleCollider*>(&c))
+    return engine::phys::MakeCapsule(m, c.center, k->radius, k->height, k->direction, s);
+  return false;
+}
 
 btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion Bt(engine::Quat q) { return {q.x, q.y, q.z, q.w}; }
