@@ -131,9 +131,14 @@ std::filesystem::path FindAssets(const std::filesystem::path& given, const char*
 }
 
 namespace {
-// The game's sounds; every cue and the track the game plays must be there.
+// The game's sounds; every cue and the track the game plays must be there. Assets
+// without the file (a test's tiny game) play silently; --check-scenes reports it.
 void LoadSounds(engine::Engine& e) {
   const char* file = "audio.json";
+  if (!std::filesystem::exists(e.scenes().Loader().Assets() / file)) {
+    engine::Log("audio", "the assets have no audio.json; the game is silent");
+    return;
+  }
   engine::SoundBank bank = engine::SoundBank::Parse(e.scenes().Loader().ReadJson(file), file);
   for (const char* cue : game::sounds::kCues)
     if (!bank.cues.count(cue))
