@@ -302,7 +302,9 @@ def ground():
     return obj("Ground", [
         {"type": "BoxCollider", "size": [70, 1, 220], "center": [0, -0.5, 108]},
         renderer(["Tarmac", {"base": "Paint"}, "White"], [
-            box((70, 0.4, 220), (0, -0.2, 108), 0),
+            # Drawn a little below its collider's top: the track runs on over the apron,
+            # and two faces at the same height flicker in stripes.
+            box((70, 0.4, 220), (0, -0.215, 108), 0),
             box((0.4, 0.02, 200), (-6.5, 0.01, 110), 1),
             box((0.4, 0.02, 200), (6.5, 0.01, 110), 1),
             box((0.3, 0.02, 200), (0, 0.01, 110), 2)], shadows=False),
