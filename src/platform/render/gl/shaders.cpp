@@ -14,6 +14,7 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
+layout(location = 9) in vec2 aEmblemUv;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
@@ -21,6 +22,7 @@ uniform vec3 uToLight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vEmblemUv;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
@@ -35,6 +37,7 @@ void main() {
   vWorld = world.xyz;
   vNormal = n;
   vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+  vEmblemUv = aEmblemUv;
   vColor = aColor;
   // Slope-scaled: a face grazed by the sun samples the map farther out along its
   // normal, so it does not shadow itself in stripes; one facing the sun barely moves.
@@ -51,9 +54,11 @@ precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vEmblemUv;
 in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTexture;
+uniform sampler2D uEmblem;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uToLight;
@@ -75,7 +80,7 @@ float Shadow() {
 }
 
 void main() {
-  vec4 base = vColor * texture(uTexture, vUv);
+  vec4 base = vColor * texture(uTexture, vUv) * texture(uEmblem, vEmblemUv);
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);
