@@ -17,6 +17,7 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -33,12 +34,23 @@ int SizeRank(const std::string& tag) {
   return -1;
 }
 
-std::string MaterialName(engine::GameObject* o, int index) {
+const std::string& MaterialName(engine::GameObject* o, int index) {
+  static const std::string kNone;
   auto* r = o ? o->GetComponent<engine::MeshRenderer>() : nullptr;
   auto* m = r ? r->GetMaterial(index) : nullptr;
-  return m ? m->name : "";
+  return m ? m->name : kNone;
 }
 }  // namespace
+
+// Colour names as the planner's small numbers, the same number for the same name
+// for the bot's whole run.
+PlanColor Bot::ColorNumber(const std::string& name) const {
+  if (name.empty()) return 0;
+  for (size_t i = 0; i < colors_.size(); ++i)
+    if (colors_[i] == name) return static_cast<PlanColor>(i + 1);
+  colors_.push_back(name);
+  return static_cast<PlanColor>(colors_.size());
+}
 
 Bot::Bot(engine::Engine& engine, std::string aim, uint64_t seed)
     : engine_(engine), aim_(std::move(aim)), random_(seed) {
@@ -79,7 +91,7 @@ PlanInput Bot::ReadTrack(const engine::Vec3& p, const game::Stack& stack,
   in.x = p.x;
   in.z = p.z;
   for (engine::Transform* t : const_cast<game::Stack&>(stack).GetList())
-    in.stack.push_back({SizeRank(t->gameObject()->Tag()), MaterialName(t->gameObject(), 0)});
+    in.stack.push_back({SizeRank(t->gameObject()->Tag()), ColorNumber(MaterialName(t->gameObject(), 0))});
   if (finish) {
     int tryAt = finish->QuantityForTrying(), successAt = finish->QuantityForSuccess();
     if (levelAim_ == "success") in.lowest = successAt + 1;
@@ -87,28 +99,29 @@ PlanInput Bot::ReadTrack(const engine::Vec3& p, const game::Stack& stack,
     if (levelAim_ == "fail") in.highest = tryAt, in.fewest = true;
   }
   int ownerless = world.LayerFromName("Luggage_Ownerless");
-  auto childColor = [](engine::GameObject* o, int child, int slot) {
+  auto childColor = [this](engine::GameObject* o, int child, int slot) {
     auto* c = o->transform()->GetChild(child);
-    return MaterialName(c ? c->gameObject() : nullptr, slot);
+    return ColorNumber(MaterialName(c ? c->gameObject() : nullptr, slot));
   };
   for (engine::GameObject* o : world.Objects()) {
     if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
     engine::Vec3 q = o->transform()->Position();
     if (q.z < p.z + 0.2f) continue;
     if (o->Layer() == ownerless && o->GetComponent<game::Luggage>()) {
-      in.pieces.push_back({q.x, q.z, SizeRank(o->Tag()), MaterialName(o, 0)});
+      in.pieces.push_back({q.x, q.z, SizeRank(o->Tag()), ColorNumber(MaterialName(o, 0))});
     } else if (o->GetComponent<game::FramePass>()) {
       in.events.push_back({PlanEvent::Gate, q.z, childColor(o, 2, 1)});
     } else if (o->GetComponent<game::AirportFrames_V3>()) {
       auto* a = o->transform()->GetChild(0);
       auto* b = o->transform()->GetChild(1);
       if (!a || !b) continue;
-      in.events.push_back({PlanEvent::FrameSet, q.z, MaterialName(a->gameObject(), 1),
-                           a->Position().x, MaterialName(b->gameObject(), 1), b->Position().x});
+      in.events.push_back({PlanEvent::FrameSet, q.z, ColorNumber(MaterialName(a->gameObject(), 1)),
+                           a->Position().x, ColorNumber(MaterialName(b->gameObject(), 1)),
+                           b->Position().x});
     } else if (o->GetComponent<game::AirportFrame>() || o->GetComponent<game::FrameRemover>()) {
       in.events.push_back({PlanEvent::TakesColor, q.z, childColor(o, 0, 1)});
     } else if (o->GetComponent<game::AirportFrames>()) {
-      in.events.push_back({PlanEvent::TakesOne, q.z, ""});
+      in.events.push_back({PlanEvent::TakesOne, q.z});
     }
   }
   return in;
@@ -124,7 +137,11 @@ float Bot::PlanX(const engine::Vec3& p) {
   auto* finishObj = world.FindWithTag("Finish");
   auto* finish = finishObj ? finishObj->GetComponent<game::Finish>() : nullptr;
   if (stack->Count() != plannedCount_ || frame_ >= replanFrame_) {
-    plan_ = PlanRoute(ReadTrack(p, *stack, finish));
+    // The clock only measures (the benchmark compares it with the frames' cost).
+    auto t0 = std::chrono::steady_clock::now();
+    plan_ = planner_.PlanRoute(ReadTrack(p, *stack, finish));
+    planSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++plans_;
     plannedCount_ = stack->Count();
     replanFrame_ = frame_ + 30;
   }

@@ -6,6 +6,7 @@
 #include "platform/loop/loop.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 class Finish;
@@ -24,6 +25,10 @@ class Bot {
   int Losses() const { return losses_; }
   const std::string& LevelAim() const { return levelAim_; }
   void PrintSummary() const;
+  // What planning has cost so far: wall seconds spent reading the track and
+  // planning, and how many plans were made.
+  double PlanSeconds() const { return planSeconds_; }
+  long long Plans() const { return plans_; }
 
  private:
   void OnEvent(const engine::TraceEvent& e);
@@ -31,6 +36,7 @@ class Bot {
   float PlanX(const engine::Vec3& playerPosition);
   PlanInput ReadTrack(const engine::Vec3& p, const game::Stack& stack,
                       const game::Finish* finish) const;
+  PlanColor ColorNumber(const std::string& name) const;
 
   engine::Engine& engine_;
   std::string aim_;
@@ -39,9 +45,13 @@ class Bot {
   int wins_ = 0, losses_ = 0;
   uint64_t frame_ = 0, startFrame_ = 0;
   engine::WeakRef<engine::GameObject> player_;
+  Planner planner_;
   Plan plan_;
+  mutable std::vector<std::string> colors_;  // colour number - 1 -> name
   int plannedCount_ = -1;
   uint64_t replanFrame_ = 0;
+  double planSeconds_ = 0;
+  long long plans_ = 0;
   bool held_ = false;
   float fingerX_ = 540;
 };

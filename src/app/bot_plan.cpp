@@ -12,131 +12,162 @@ constexpr float kSideSpeedPerForward = 1.5f;  // x units the traveller can cover
 constexpr float kSwitchLength = 1.5f;         // z travelled while changing lane
 constexpr float kClearance = 1.2f;            // a piece this close in x is run over
 
-struct Route {
-  std::vector<PlanStackPiece> stack;
-  std::vector<Waypoint> route;
-  float lastX, lastZ;
-  std::vector<const PlanPiece*> left;  // pieces left behind since the last waypoint
-  bool alive = true;
-};
+float Score(const PlanInput& in, int count) {
+  if (in.fewest) return -static_cast<float>(count);
+  if (count > in.highest) return static_cast<float>(in.highest) - 2.0f * (count - in.highest);
+  return static_cast<float>(count);
+}
+}  // namespace
 
-bool Fits(const Route& r, const PlanPiece& p) {
-  return r.stack.size() <= 1 || p.rank <= r.stack.back().rank;
+bool Planner::Fits(const Route& r, const PlanPiece& p) const {
+  return r.count <= 1 || p.rank <= stackNodes_[r.top].rank;
 }
 
 // The route goes from its last waypoint to (x, z): it holds its lane for a short
-// while and then is in the new lane; no piece left behind may lie in its way.
-bool ClearTo(const Route& r, float x, float z) {
+// while and then is in the new lane; no piece left behind (every piece since the
+// last waypoint's step, up to `step`) may lie in its way.
+bool Planner::ClearTo(const Route& r, size_t step, float x, float z) const {
   if (std::fabs(x - r.lastX) > (z - r.lastZ) * kSideSpeedPerForward + 0.01f) return false;
-  for (const PlanPiece* p : r.left) {
+  for (size_t i = static_cast<size_t>(r.lastStep + 1); i < step; ++i) {
+    const PlanPiece* p = steps_[i].piece;
+    if (!p) continue;
     float laneX = p->z < r.lastZ + kSwitchLength ? r.lastX : x;
     if (std::fabs(p->x - laneX) < kClearance && Fits(r, *p)) return false;
   }
   return true;
 }
 
-void MoveTo(Route& r, float x, float z) {
-  r.route.push_back({z, x});
+void Planner::MoveTo(Route& r, size_t step, float x, float z) {
+  wayNodes_.push_back({r.way, {z, x}});
+  r.way = static_cast<int>(wayNodes_.size()) - 1;
+  r.lastStep = static_cast<int>(step);
   r.lastX = x;
   r.lastZ = z;
-  r.left.clear();
 }
 
-void Apply(Route& r, const PlanEvent& e) {
-  const std::string top = r.stack.empty() ? "" : r.stack.back().color;
+void Planner::Push(Route& r, int rank, PlanColor color) {
+  stackNodes_.push_back({r.top, static_cast<int8_t>(rank), color});
+  r.top = static_cast<int>(stackNodes_.size()) - 1;
+  ++r.count;
+}
+
+// Runs a hazard on the route; false when the route cannot pass it.
+bool Planner::Apply(Route& r, size_t step, const PlanEvent& e) {
+  const PlanColor top = r.count ? stackNodes_[r.top].color : 0;
   switch (e.kind) {
     case PlanEvent::Gate:
-      r.alive = !top.empty() && top == e.color;
-      break;
+      return top != 0 && top == e.color;
     case PlanEvent::FrameSet: {
       float x = top == e.color ? e.xA : (top == e.colorB ? e.xB : NAN);
-      r.alive = !top.empty() && !std::isnan(x) && ClearTo(r, x, e.z);
-      if (r.alive) MoveTo(r, x, e.z);
-      break;
+      if (top == 0 || std::isnan(x) || !ClearTo(r, step, x, e.z)) return false;
+      MoveTo(r, step, x, e.z);
+      return true;
     }
-    case PlanEvent::TakesColor:
-      r.stack.erase(std::remove_if(r.stack.begin(), r.stack.end(),
-                                   [&](const PlanStackPiece& s) { return s.color == e.color; }),
-                    r.stack.end());
-      break;
+    case PlanEvent::TakesColor: {
+      // The pieces of other colours keep their order: the chain is laid again
+      // from the lowest piece that goes.
+      scratch_.clear();
+      int lowestGone = -1;
+      for (int n = r.top; n >= 0; n = stackNodes_[n].below) {
+        scratch_.push_back(n);
+        if (stackNodes_[n].color == e.color) lowestGone = static_cast<int>(scratch_.size()) - 1;
+      }
+      if (lowestGone < 0) return true;
+      r.top = stackNodes_[scratch_[lowestGone]].below;
+      r.count -= lowestGone + 1;
+      for (int i = lowestGone - 1; i >= 0; --i) {
+        const StackNode n = stackNodes_[scratch_[i]];
+        if (n.color != e.color) Push(r, n.rank, n.color);
+      }
+      return true;
+    }
     case PlanEvent::TakesOne:
-      if (!r.stack.empty()) r.stack.pop_back();
-      break;
+      if (r.count) {
+        r.top = stackNodes_[r.top].below;
+        --r.count;
+      }
+      return true;
   }
+  return true;
 }
 
-float Score(const PlanInput& in, int count) {
-  if (in.fewest) return -static_cast<float>(count);
-  if (count > in.highest) return static_cast<float>(in.highest) - 2.0f * (count - in.highest);
-  return static_cast<float>(count);
-}
-
-// Routes that hold a larger top piece keep more choices open.
-float Tiebreak(const Route& r) { return r.stack.empty() ? 0 : 0.1f * r.stack.back().rank; }
-}  // namespace
-
-Plan PlanRoute(const PlanInput& in) {
-  struct Step {
-    float z;
-    const PlanPiece* piece;
-    const PlanEvent* event;
+// The beam keeps the kBeam best candidates, best first; among equal keys the one
+// made first comes first, as a stable sort would leave them.
+void Planner::KeepBest() {
+  order_.clear();
+  for (size_t i = 0; i < next_.size(); ++i) order_.push_back({next_[i].key, static_cast<int>(i)});
+  auto better = [](const Ranked& a, const Ranked& b) {
+    return a.key > b.key || (a.key == b.key && a.index < b.index);
   };
-  std::vector<Step> steps;
-  for (auto& p : in.pieces) steps.push_back({p.z, &p, nullptr});
-  for (auto& e : in.events) steps.push_back({e.z, nullptr, &e});
-  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-    return a.z < b.z;
-  });
+  size_t keep = std::min(kBeam, order_.size());
+  if (keep < order_.size()) std::nth_element(order_.begin(), order_.begin() + keep, order_.end(), better);
+  std::sort(order_.begin(), order_.begin() + keep, better);
+  beam_.clear();
+  for (size_t i = 0; i < keep; ++i) beam_.push_back(next_[order_[i].index]);
+}
 
-  std::vector<Route> beam(1);
-  beam[0].stack = in.stack;
-  beam[0].lastX = in.x;
-  beam[0].lastZ = in.z;
-  for (const Step& s : steps) {
-    std::vector<Route> next;
-    for (Route& r : beam) {
+Plan Planner::PlanRoute(const PlanInput& in) {
+  steps_.clear();
+  stackNodes_.clear();
+  wayNodes_.clear();
+  for (auto& p : in.pieces) steps_.push_back({p.z, &p, nullptr});
+  for (auto& e : in.events) steps_.push_back({e.z, nullptr, &e});
+  std::stable_sort(steps_.begin(), steps_.end(),
+                   [](const Step& a, const Step& b) { return a.z < b.z; });
+
+  // Routes that hold a larger top piece keep more choices open.
+  auto keyed = [&](Route r) {
+    float tiebreak = r.count ? 0.1f * stackNodes_[r.top].rank : 0;
+    r.key = Score(in, r.count) + tiebreak;
+    return r;
+  };
+  Route start;
+  start.lastX = in.x;
+  start.lastZ = in.z;
+  for (const PlanStackPiece& s : in.stack) Push(start, s.rank, s.color);
+  beam_.assign(1, start);
+  for (size_t i = 0; i < steps_.size() && !beam_.empty(); ++i) {
+    const Step& s = steps_[i];
+    next_.clear();
+    for (const Route& r : beam_) {
       if (s.event) {
-        Route copy = r;
-        Apply(copy, *s.event);
-        if (copy.alive) next.push_back(std::move(copy));
+        Route passed = r;
+        if (Apply(passed, i, *s.event)) next_.push_back(keyed(passed));
         continue;
       }
       const PlanPiece& p = *s.piece;
-      if (Fits(r, p) && ClearTo(r, p.x, p.z)) {
+      if (Fits(r, p) && ClearTo(r, i, p.x, p.z)) {
         Route take = r;
-        take.stack.push_back({p.rank, p.color});
-        MoveTo(take, p.x, p.z);
-        next.push_back(std::move(take));
+        Push(take, p.rank, p.color);
+        MoveTo(take, i, p.x, p.z);
+        next_.push_back(keyed(take));
       }
-      Route leave = r;
-      leave.left.push_back(&p);
-      next.push_back(std::move(leave));
+      next_.push_back(keyed(r));  // leaves the piece: it lies behind the last waypoint
     }
-    std::stable_sort(next.begin(), next.end(), [&](const Route& a, const Route& b) {
-      return Score(in, static_cast<int>(a.stack.size())) + Tiebreak(a) >
-             Score(in, static_cast<int>(b.stack.size())) + Tiebreak(b);
-    });
-    if (next.size() > kBeam) next.resize(kBeam);
-    beam = std::move(next);
-    if (beam.empty()) break;
+    KeepBest();
   }
 
   Plan best;
   float bestScore = -1e9f;
-  for (Route& r : beam) {
+  const Route* chosen = nullptr;
+  for (const Route& r : beam_) {
     // The last stretch: the route keeps its lane to the finish.
-    if (!ClearTo(r, r.lastX, r.lastZ + 1e4f)) continue;
-    int n = static_cast<int>(r.stack.size());
-    bool inBand = n >= in.lowest && n <= in.highest;
-    float score = Score(in, n) + (inBand ? 1000.0f : 0.0f);
+    if (!ClearTo(r, steps_.size(), r.lastX, r.lastZ + 1e4f)) continue;
+    bool inBand = r.count >= in.lowest && r.count <= in.highest;
+    float score = Score(in, r.count) + (inBand ? 1000.0f : 0.0f);
     if (score > bestScore) {
       bestScore = score;
-      best.found = true;
-      best.finalCount = n;
-      best.route = r.route;
+      chosen = &r;
     }
   }
+  if (!chosen) return best;
+  best.found = true;
+  best.finalCount = chosen->count;
+  for (int n = chosen->way; n >= 0; n = wayNodes_[n].before) best.route.push_back(wayNodes_[n].at);
+  std::reverse(best.route.begin(), best.route.end());
   return best;
 }
+
+Plan PlanRoute(const PlanInput& input) { return Planner().PlanRoute(input); }
 
 }  // namespace app
