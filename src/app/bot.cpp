@@ -10,9 +10,12 @@
 
 #include "game/finish/finish.h"
 #include "game/hazards/colour_gates.h"
+#include "game/hazards/dog_chase.h"
+#include "game/hazards/moving_walkway.h"
 #include "game/hazards/luggage_frames.h"
 #include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
+#include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
@@ -26,6 +29,7 @@ namespace app {
 namespace {
 constexpr float kGain = 7.0f;         // wanted x speed per unit of x error
 constexpr float kPixelsPerSpeed = 1.0f / 1.5f;
+constexpr float kDogFrameReach = 0.85f;  // half the frame's volume and the traveller's radius
 
 int SizeRank(const std::string& tag) {
   if (tag == "Luggage_Small") return 0;
@@ -103,10 +107,36 @@ PlanInput Bot::ReadTrack(const engine::Vec3& p, const game::Stack& stack,
     auto* c = o->transform()->GetChild(child);
     return ColorNumber(MaterialName(c ? c->gameObject() : nullptr, slot));
   };
+  if (finish) in.finishZ = finish->transform()->Position().z;
+  auto zone = [&](PlanZone::Kind kind, engine::GameObject* o) {
+    auto* box = o->GetComponent<engine::BoxCollider>();
+    if (!box) return;
+    engine::Bounds b = box->WorldBounds();
+    if (b.Max().z > p.z) in.zones.push_back({kind, b.Min().x, b.Max().x, b.Min().z, b.Max().z});
+  };
   for (engine::GameObject* o : world.Objects()) {
     if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
     engine::Vec3 q = o->transform()->Position();
+    if (o->GetComponent<game::Dog>()) {
+      // A dog still running after the traveller (not sitting, not attacking).
+      auto* animator = o->GetComponent<engine::Animator>();
+      if (animator && animator->State() == "Pace") in.dogs.push_back({p.z, p.z - q.z});
+      continue;
+    }
+    if (o->GetComponent<game::DogStopper>()) {
+      zone(PlanZone::Stopper, o);
+      continue;
+    }
+    if (o->GetComponent<game::MovablePlatform_Accelerate>()) {
+      zone(PlanZone::Walkway, o);
+      continue;
+    }
     if (q.z < p.z + 0.2f) continue;
+    if (o->GetComponent<game::AirportFrameForDog>()) {
+      // The dog comes out as the traveller's front meets the frame's volume.
+      in.dogs.push_back({q.z - kDogFrameReach});
+      continue;
+    }
     if (o->Layer() == ownerless && o->GetComponent<game::Luggage>()) {
       in.pieces.push_back({q.x, q.z, SizeRank(o->Tag()), ColorNumber(MaterialName(o, 0))});
     } else if (o->GetComponent<game::FramePass>()) {
