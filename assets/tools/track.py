@@ -165,11 +165,18 @@ def check(level):
                                  % (level.number, i.go, i.z))
         elif i.kind in ("flasher", "glass"):
             stack = [p for p in stack if p[1] != i.colour]
+            if not stack:
+                raise RouteError("level %d: the %s frame at z %g empties the stack before the finish"
+                                 % (level.number, i.kind, i.z))
         elif i.kind == "lamp":
             if len(stack) >= 2:
                 del stack[1]
         elif i.kind == "dog":
             stopped = _dog_meets_stopper(level, path, i)
+            if i.stopped and not stopped and not _stoppers_in_reach(level, i):
+                raise RouteError("level %d: the dog from z %g has no stopper in reach (no pad or "
+                                 "walkway between it and its bite at z %g)"
+                                 % (level.number, i.z, dog_bites_at(i.z)))
             if stopped != i.stopped:
                 raise RouteError("level %d: the dog from z %g is %s on the route, not as declared"
                                  % (level.number, i.z, "stopped" if stopped else "not stopped"))
@@ -219,3 +226,9 @@ def _dog_meets_stopper(level, path, dog_item):
         if all(x_on_route(path, level, z + dz) == LANES[s.lane] for dz in (-2, 0, 2)):
             return True
     return False
+
+
+def _stoppers_in_reach(level, dog_item):
+    """Whether any pad or walkway lies between the dog's frame and its bite."""
+    bite_z = dog_bites_at(dog_item.z)
+    return any(s.kind in ("stopper", "walkway") and dog_item.z < s.z < bite_z for s in level.items)
