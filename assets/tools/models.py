@@ -83,7 +83,9 @@ def player():
     return obj("Player", [
         {"type": "Rigidbody", "mass": 1, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
-        {"type": "CapsuleCollider", "center": [0, 0.75, 0], "radius": 0.35, "height": 1.5},
+        # Frictionless against the track, so the run's velocity is its speed.
+        {"type": "CapsuleCollider", "center": [0, 0.75, 0], "radius": 0.35, "height": 1.5,
+         "friction": 0, "frictionCombine": "minimum"},
         {"type": "Animator", "graph": "character"},
         renderer(["Skin", "Shirt", "Trousers", "Shoe", "Cap", "Black", "Hair", "Accent"],
                  traveller_parts()),

@@ -117,6 +117,16 @@ class ComponentTypeBuilder {
     };
     return *this;
   }
+  // The same, with its value for snapshots.
+  ComponentTypeBuilder& Custom(const char* name,
+                               std::function<void(T&, const Json&, LoadContext&)> read,
+                               std::function<Json(const T&)> write) {
+    Custom(name, std::move(read));
+    type_->writers[name] = [write](const Component& c) {
+      return write(static_cast<const T&>(c));
+    };
+    return *this;
+  }
 
  private:
   ComponentType* type_;
