@@ -29,7 +29,11 @@ namespace app {
 namespace {
 constexpr float kGain = 7.0f;         // wanted x speed per unit of x error
 constexpr float kPixelsPerSpeed = 1.0f / 1.5f;
+constexpr float kHoldAfterPickUp = 1.8f;  // z: the radar takes a piece about 1 ahead
 constexpr float kDogFrameReach = 0.85f;  // half the frame's volume and the traveller's radius
+// The traveller's lead over a dog just made: 9, less the dog's first stride in the
+// frame it is made and the half physics step the frame sees the traveller behind.
+constexpr float kDogLeadAtStart = 9.0f - 12.6f / 60 - 0.5f * 0.02f * 12.0f;
 
 int SizeRank(const std::string& tag) {
   if (tag == "Luggage_Small") return 0;
@@ -82,6 +86,7 @@ void Bot::OnEvent(const engine::TraceEvent& e) {
   }
   if (e.kind == "scene" && e.detail.rfind("load", 0) == 0) {
     player_ = {};
+    holdUntilZ_ = -1e9f;
     plannedCount_ = -1;
     PickAim();
   }
@@ -134,7 +139,7 @@ PlanInput Bot::ReadTrack(const engine::Vec3& p, const game::Stack& stack,
     if (q.z < p.z + 0.2f) continue;
     if (o->GetComponent<game::AirportFrameForDog>()) {
       // The dog comes out as the traveller's front meets the frame's volume.
-      in.dogs.push_back({q.z - kDogFrameReach});
+      in.dogs.push_back({q.z - kDogFrameReach, kDogLeadAtStart});
       continue;
     }
     if (o->Layer() == ownerless && o->GetComponent<game::Luggage>()) {
@@ -166,6 +171,13 @@ float Bot::PlanX(const engine::Vec3& p) {
   if (!stack) return p.x;
   auto* finishObj = world.FindWithTag("Finish");
   auto* finish = finishObj ? finishObj->GetComponent<game::Finish>() : nullptr;
+  if (stack->Count() > plannedCount_ && plannedCount_ >= 0) {
+    // A piece was just taken, a little before the traveller reaches its z: keep its
+    // lane until past it, as the planner reckons, so that a piece lying beside it is
+    // not swept up on the way to the next lane.
+    holdX_ = NextX(p);
+    holdUntilZ_ = p.z + kHoldAfterPickUp;
+  }
   if (stack->Count() != plannedCount_ || frame_ >= replanFrame_) {
     // The clock only measures (the benchmark compares it with the frames' cost).
     auto t0 = std::chrono::steady_clock::now();
@@ -175,6 +187,11 @@ float Bot::PlanX(const engine::Vec3& p) {
     plannedCount_ = stack->Count();
     replanFrame_ = frame_ + 30;
   }
+  return p.z < holdUntilZ_ ? holdX_ : NextX(p);
+}
+
+// The x of the plan's next waypoint.
+float Bot::NextX(const engine::Vec3& p) const {
   for (const Waypoint& w : plan_.route)
     if (w.z > p.z - 0.2f) return w.x;
   return plan_.route.empty() ? p.x : plan_.route.back().x;

@@ -34,6 +34,7 @@ class Bot {
   void OnEvent(const engine::TraceEvent& e);
   void PickAim();
   float PlanX(const engine::Vec3& playerPosition);
+  float NextX(const engine::Vec3& playerPosition) const;
   PlanInput ReadTrack(const engine::Vec3& p, const game::Stack& stack,
                       const game::Finish* finish) const;
   PlanColor ColorNumber(const std::string& name) const;
@@ -50,6 +51,7 @@ class Bot {
   mutable std::vector<std::string> colors_;  // colour number - 1 -> name
   int plannedCount_ = -1;
   uint64_t replanFrame_ = 0;
+  float holdX_ = 0, holdUntilZ_ = -1e9f;  // the lane kept just after a pick-up
   double planSeconds_ = 0;
   long long plans_ = 0;
   bool held_ = false;
