@@ -137,9 +137,6 @@ def check(level):
     first = min(level.bags, key=lambda b: b.z)
     if first.x != 0 or not first.win:
         raise RouteError("level %d: the first piece must lie straight ahead, on the route" % level.number)
-    removers = {i.colour for i in level.items if i.kind in ("flasher", "glass")}
-    if first.colour in removers:
-        raise RouteError("level %d: a frame would take the bottom piece (%s)" % (level.number, first.colour))
 
     stack = []
     for i in sorted(level.items, key=lambda i: i.z):
@@ -164,10 +161,14 @@ def check(level):
                 raise RouteError("level %d: the route is not in lane %s at the frame set at z %g"
                                  % (level.number, i.go, i.z))
         elif i.kind in ("flasher", "glass"):
-            stack = [p for p in stack if p[1] != i.colour]
-            if not stack:
+            kept = [p for p in stack if p[1] != i.colour]
+            if not kept:
                 raise RouteError("level %d: the %s frame at z %g empties the stack before the finish"
                                  % (level.number, i.kind, i.z))
+            if stack and stack[0][1] == i.colour:
+                raise RouteError("level %d: the %s frame at z %g takes the bottom piece (%s)"
+                                 % (level.number, i.kind, i.z, i.colour))
+            stack = kept
         elif i.kind == "lamp":
             if len(stack) >= 2:
                 del stack[1]
