@@ -83,6 +83,7 @@ void RegisterEngineComponents() {
       .Field("castShadows", &MeshRenderer::castShadows);
   r.Register<Camera>()
       .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("referenceAspect", &Camera::referenceAspect)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
       .Field("background", &Camera::background);
