@@ -22,6 +22,12 @@ SEED = 21
 FIRST = 13      # the first generated level's number (1..12 are hand-made)
 COUNT = 50      # generated levels: 13..62
 MAX_TRIES = 40  # draws per level before the campaign is refused
+# Every piece on offer, stacked, must stay in the picture: the camera's highest band
+# frames a pile of about 14.8 units above the traveller's head.
+PILE_MAX = 14.4
+# The multiplier scale's 44 cells reach a third past the pieces on offer.
+PIECES_MAX = 33
+HEIGHT = {"S": 0.35, "M": 0.45, "L": 0.55}
 
 # Hazards in the order the campaign brings them in, and the level each first shows up
 # alone in (counted from the first generated level).
@@ -49,10 +55,13 @@ class Builder:
         self.trap_rate = 0.05 + 0.12 * d  # traps beside the route, per piece
         self.run_length = (3, 5) if d < 0.3 else ((2, 4) if d < 0.7 else (1, 3))
         self.avoid = set()                # colours a colour frame will take
+        self.reserved = []                # kept off the route for the colour frames
+        self.traps_left = 0               # pieces off the route the threshold allows
         self.walk_until = -1.0            # the route holds its lane on a walkway
 
     def size_for(self, share):
-        return "L" if share < 0.36 else ("M" if share < 0.7 else "S")
+        # Later levels offer more pieces, so more of them are small.
+        return "L" if share < 0.3 - 0.15 * self.d else ("M" if share < 0.62 - 0.17 * self.d else "S")
 
     def next_colour(self, force=None):
         if force:
@@ -86,13 +95,14 @@ class Builder:
             self.lane, size = "C", "L"
         self.items.append(bag(self.z, self.lane, size, c, "w"))
         self.placed += 1
-        if trap and self.placed > 1 and self.rng.random() < self.trap_rate:
+        if trap and self.placed > 1 and self.traps_left > 0 and self.rng.random() < self.trap_rate:
             self.trap(size, c)
 
     def trap(self, size, colour):
         """A piece in another lane at the same z: smaller than the route's (it would
         block the larger pieces to come), of another colour, or of a colour a frame
         ahead will take."""
+        self.traps_left -= 1
         lane = self.rng.choice([l for l in "LCR" if l != self.lane])
         if size != "S" and self.rng.random() < 0.5:
             tsize = "S" if size == "M" or self.rng.random() < 0.5 else "M"
@@ -111,9 +121,11 @@ class Builder:
         self.piece(share, colour=c)
         self.piece(share, colour=c, trap=False)
         # The colour trap: another colour beside the last piece before the gate.
-        other = self.rng.choice([x for x in COLOURS if x != c])
-        self.items.append(bag(self.z, self.rng.choice([l for l in "LCR" if l != self.lane]),
-                              self.size_for(share), other))
+        if self.traps_left > 0:
+            self.traps_left -= 1
+            other = self.rng.choice([x for x in COLOURS if x != c])
+            self.items.append(bag(self.z, self.rng.choice([l for l in "LCR" if l != self.lane]),
+                                  self.size_for(share), other))
         self.z += 7
         self.items.append(gate(self.z, c))
         self.z += 2
@@ -132,16 +144,11 @@ class Builder:
     def colour_frame(self, share, kind):
         """A flasher or glass frame taking a colour the route has carried little of,
         with a piece of that colour laid as bait just before it."""
-        bottom = next(i.colour for i in self.items if i.kind == "bag" and i.win)
-        carried = {}
-        for i in self.items:
-            if i.kind == "bag" and i.win:
-                carried[i.colour] = carried.get(i.colour, 0) + 1
-        choices = sorted((carried.get(c, 0), c) for c in COLOURS if c != bottom and c != self.colour)
-        c = choices[0][1]
-        self.avoid.add(c)
-        self.items.append(bag(self.z + 3, self.rng.choice([l for l in "LCR" if l != self.lane]),
-                              "S", c))
+        c = self.rng.choice(self.reserved)
+        if self.traps_left > 0:
+            self.traps_left -= 1
+            self.items.append(bag(self.z + 3, self.rng.choice([l for l in "LCR" if l != self.lane]),
+                                  "S", c))
         self.z += 8
         self.items.append((flasher if kind == "flasher" else glass)(self.z, c))
         self.z += 2
@@ -194,13 +201,23 @@ class Builder:
 def plan(builder, hazards, n_pieces):
     """Spreads the hazards along the route: a run of pieces, a hazard, a run, ..."""
     b = builder
-    runs = len(hazards) + 1
-    per = max(2, n_pieces // runs)
-    b.run(0.0, per + 1)
+    # The route must keep more than three quarters of the pieces on offer (with one
+    # to spare): what the lamps and bites take and the pieces beside the route share
+    # what is left of the last quarter.
+    losses = sum(1 for h in hazards if h[0] == "lamp") + \
+        sum(3 for h in hazards if h == ("dog", None))
+    b.traps_left = max(0, int((0.25 * n_pieces - 2 - losses) / 0.75))
+    if any(h[0] == "colour_frame" for h in hazards):
+        b.reserved = b.rng.sample([c for c in COLOURS], 2)
+        b.avoid = set(b.reserved)
+    # Some hazards lay pieces of their own (a lane held for a dog, a walkway ridden):
+    # the runs between them share what is left.
+    b.run(0.0, max(3, n_pieces // (len(hazards) + 2)))
     for k, h in enumerate(hazards):
         share = min(0.95, b.placed / float(n_pieces))
         getattr(b, h[0])(share, *h[1:])
-        b.run(min(0.95, b.placed / float(n_pieces)), per)
+        left = n_pieces - b.placed
+        b.run(min(0.95, b.placed / float(n_pieces)), max(2, left // (len(hazards) - k)))
     while b.placed < n_pieces:
         b.piece(min(0.99, b.placed / float(n_pieces)))
 
@@ -227,6 +244,9 @@ def hazards_for(rng, i, d):
         h = rng.choice(pool)
         if h[0] == "dog" and sum(1 for x in out if x[0] == "dog") >= (1 if i < DEBUTS[3][1] else 2):
             continue
+        # At most one of each hazard that costs pieces: the threshold leaves little room.
+        if h in (("lamp",), ("dog", None)) and h in out:
+            continue
         out.append(h)
     rng.shuffle(out)
     return out
@@ -240,13 +260,20 @@ def draw_level(seed, i, count):
     number = FIRST + i
     debut = any(at == i for _, at in DEBUTS)
     b = Builder(rng, number, 0.15 if debut else d, debut)
-    n_pieces = (16 if debut else 18 + int(18 * d)) + rng.randint(0, 3)
+    n_pieces = (18 if debut else 20 + int(10 * d)) + rng.randint(0, 2)
     plan(b, hazards_for(rng, i, d), n_pieces)
     level = None
     for _ in range(12):
         level = finished(b, seed)
         try:
             track.check(level)
+            pile = sum(HEIGHT[b.size] for b in level.bags)
+            if level.total > PIECES_MAX:
+                raise RouteError("level %d: %d pieces on offer, more than the multiplier scale "
+                                 "reaches (%d)" % (level.number, level.total, PIECES_MAX))
+            if pile > PILE_MAX:
+                raise RouteError("level %d: its %d pieces stack %.1f high, more than the camera "
+                                 "frames (%.1f)" % (level.number, level.total, pile, PILE_MAX))
             return level
         except RouteError as e:
             if "success needs" not in str(e):
@@ -263,9 +290,13 @@ def finished(b, seed):
     for it in b.items:
         if it.kind == "dog" and not it.stopped:
             finish = max(finish, track.dog_bites_at(it.z) + 12)
-    kinds = sorted({it.kind for it in b.items if it.kind != "bag"})
+    items = list(b.items)
+    if any(it.kind == "dog" for it in items):
+        # A row across the track ends any chase before the ladder.
+        items.append(stopper(round(finish) - 8, "full"))
+    kinds = sorted({it.kind for it in items if it.kind != "bag"})
     return Level(b.number, level_title(b.number), "generated from seed %d: %s"
-                 % (seed, ", ".join(kinds) or "pieces only"), round(finish), list(b.items))
+                 % (seed, ", ".join(kinds) or "pieces only"), round(finish), items, slack=1)
 
 
 def campaign(seed=SEED, count=COUNT):

@@ -138,8 +138,14 @@ def check(level):
     if first.x != 0 or not first.win:
         raise RouteError("level %d: the first piece must lie straight ahead, on the route" % level.number)
 
-    stack = []
+    stack, bites = [], []  # the z of each bite still to come
     for i in sorted(level.items, key=lambda i: i.z):
+        while bites and bites[0] <= i.z:
+            _remove_top(stack, 3)
+            bites.pop(0)
+        if i.kind in ("gate", "frames") and any(abs(b - i.z) < BITE_MARGIN for b in bites):
+            raise RouteError("level %d: a dog bites too close to the %s at z %g"
+                             % (level.number, "gate" if i.kind == "gate" else "frame set", i.z))
         top = stack[-1][1] if stack else None
         if i.kind == "bag" and i.win:
             if not _fits(stack, i.size):
@@ -185,7 +191,9 @@ def check(level):
                 if dog_bites_at(i.z) > level.finish - 10:
                     raise RouteError("level %d: the dog from z %g cannot catch up before the finish"
                                      % (level.number, i.z))
-                _remove_top(stack, 3)
+                bites = sorted(bites + [dog_bites_at(i.z)])
+    for _ in bites:
+        _remove_top(stack, 3)
     _, success = level.thresholds()
     if len(stack) < success + 1 + level.slack:
         raise RouteError("level %d: the route brings %d of %d pieces; success needs %d (+%d to spare)"
@@ -201,6 +209,10 @@ DOG_SPEED = RUN_SPEED * 1.05
 SEEN_LAG = 0.5 * 0.02 * RUN_SPEED
 DOG_ATTACK_TIME = (9 - DOG_SPEED / 60 - SEEN_LAG - 3.3) / (DOG_SPEED - RUN_SPEED)
 DOG_BITE_TIME = DOG_ATTACK_TIME + 0.3
+
+
+# A bite this close to a gate or a frame set could land on either side of it.
+BITE_MARGIN = 8.0
 
 
 def dog_meets_pad_at(frame_z, pad_z):
