@@ -30,6 +30,10 @@ struct Material {
   bool transparent = false;
   // Per named texture property, e.g. "_MainTex".
   std::map<std::string, TextureTransform> textures;
+  // The emblem of a colour ("star", "ring", "cross", "chevron", "dots", "stripes"), drawn
+  // over the colour so that players who cannot tell colours apart can tell pieces, gates
+  // and frames apart; "" for none. Presentation only: the game compares `name`.
+  std::string emblem;
 
   void SetTextureOffset(const std::string& property, Vec2 offset) {
     textures[property].offset = offset;
@@ -122,6 +126,14 @@ class ParticleSystem : public Component {
   uint32_t seed_ = 1;
   std::vector<Particle> particles_;
 };
+
+// What the player chose to see, for the whole process: the settings panel sets it from
+// the stored settings. Drawing only; nothing the game simulates reads it.
+struct ViewSettings {
+  bool emblems = true;     // colour emblems on luggage, gates and frames
+  bool largeText = false;  // interface text a quarter larger
+};
+ViewSettings& CurrentViewSettings();
 
 // The vertical field of view, degrees, that `camera` shows on a screen of `aspect`
 // (width / height), clamped to a usable range.
