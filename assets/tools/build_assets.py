@@ -16,10 +16,13 @@ sys.dont_write_bytecode = True
 import decor
 import models
 from jsonout import inst, obj, r, renderer, box, write
-from levels import LEVELS
+import campaign
+from levels import LEVELS as HAND_MADE
 from track import LANES, SIZE_NAME, RouteError, check
 
 PLAYER_START_Z = 0.0
+# The hand-made levels, then the generated campaign (drawn and checked here).
+LEVELS = HAND_MADE + campaign.campaign()
 
 
 def write_prefabs():
@@ -48,6 +51,8 @@ def write_prefabs():
     }
     for name, value in prefabs.items():
         write("prefabs/%s.json" % name, value)
+    for step in range(1, 44 // models.MARKER_STEP + 1):
+        write("prefabs/markers/x%d.json" % step, models.xscale_marker(step))
     for lane, length in sorted({(i.lane == "full", i.length) for level in LEVELS
                                 for i in level.items if i.kind == "walkway"}):
         write(walkway_prefab(lane, length), models.walkway(8.0 if lane else 3.0, length))
