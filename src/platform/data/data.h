@@ -40,6 +40,11 @@ namespace engine {
 
 using Json = nlohmann::json;
 
+// Bounds of the data: a scene or prefab file is a few kilobytes, a build list names
+// a few dozen scenes.
+inline constexpr size_t kMaxDataFileBytes = 16u << 20;
+inline constexpr size_t kMaxBuildScenes = 1000;
+
 // Context of one load: where we are, for error messages and deferred references.
 class LoadContext {
  public:
@@ -162,6 +167,8 @@ class SceneLoader {
   std::vector<GameObject*> LoadScene(const std::string& relativePath);
   // The same from a scene description in memory; `name` stands for the file.
   std::vector<GameObject*> BuildScene(const Json& scene, const std::string& name);
+  // A data file of the assets folder, parsed; throws SceneError naming it.
+  Json ReadJson(const std::string& relativePath);
   // A template from a prefab file, read once and cached.
   GameObject* Prefab(const std::string& relativePath);
   const Material* FindMaterial(const std::string& name);
@@ -171,7 +178,6 @@ class SceneLoader {
                           bool asTemplate);
 
  private:
-  Json ReadJson(const std::string& relativePath);
   // A prefab file's description, read and parsed once: a level builds many
   // instances of the same few files.
   const Json& PrefabJson(const std::string& relativePath);
