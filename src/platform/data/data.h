@@ -122,6 +122,16 @@ class ComponentTypeBuilder {
     };
     return *this;
   }
+  // The same, with its value for snapshots.
+  ComponentTypeBuilder& Custom(const char* name,
+                               std::function<void(T&, const Json&, LoadContext&)> read,
+                               std::function<Json(const T&)> write) {
+    Custom(name, std::move(read));
+    type_->writers[name] = [write](const Component& c) {
+      return write(static_cast<const T&>(c));
+    };
+    return *this;
+  }
 
  private:
   ComponentType* type_;
@@ -176,6 +186,8 @@ class SceneLoader {
 
   GameObject* BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
                           bool asTemplate);
+  // A data file of the assets folder as JSON (audio.json, say). Throws SceneError.
+  Json ReadJson(const std::string& relativePath);
 
  private:
   // A prefab file's description, read and parsed once: a level builds many

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -42,6 +43,40 @@ bool BuildShape(ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape
     case ShapeKind::Capsule:
       return phys::MakeCapsule(m, p.center, p.radius, p.height, p.direction, out);
   }
+  return false;
+}
+
+float CombinePhysics(float a, PhysicsCombine ruleA, float b, PhysicsCombine ruleB) {
+  switch (std::max(ruleA, ruleB)) {
+    case PhysicsCombine::Average:
+      return (a + b) * 0.5f;
+    case PhysicsCombine::Minimum:
+      return std::min(a, b);
+    case PhysicsCombine::Multiply:
+      return a * b;
+    case PhysicsCombine::Maximum:
+      return std::max(a, b);
+  }
+  return (a + b) * 0.5f;
+}
+
+namespace {
+constexpr std::pair<PhysicsCombine, const char*> kCombineNames[] = {
+    {PhysicsCombine::Average, "average"},
+    {PhysicsCombine::Minimum, "minimum"},
+    {PhysicsCombine::Multiply, "multiply"},
+    {PhysicsCombine::Maximum, "maximum"}};
+}
+
+const char* PhysicsCombineName(PhysicsCombine rule) {
+  for (auto [r, name] : kCombineNames)
+    if (r == rule) return name;
+  return "average";
+}
+
+bool PhysicsCombineFromName(std::string_view name, PhysicsCombine* rule) {
+  for (auto [r, n] : kCombineNames)
+    if (name == n) return *rule = r, true;
   return false;
 }
 
@@ -132,8 +167,11 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components that outlive the world must not call back into it.
-  for (ColliderProxy& p : impl_->proxies)
-    if (p.alive) p.collider->registry = nullptr, p.collider->proxy = -1;
+  for (ColliderProxy& p : impl_->proxies) {
+    if (!p.alive) continue;
+    p.collider->registry = nullptr, p.collider->proxy = -1;
+    if (p.transform->Watcher() == impl_.get()) p.transform->Watch(nullptr, -1);
+  }
   for (BodyProxy& b : impl_->bodies)
     if (b.alive) b.rb->registry = nullptr, b.rb->proxy = -1;
 }
@@ -152,6 +190,8 @@ void PhysicsWorld::Add(Collider* c) {
   w.proxies.push_back(p);
   c->proxy = index;
   c->registry = this;
+  w.WatchCollider(c);
+  w.structureChanged = true;
   // Until the next step claims it, a collider under a body counts as the body's.
   if (Rigidbody* rb = c->AttachedRigidbody(); rb && rb->registry == this) {
     w.proxies[index].body = rb->proxy;
@@ -170,6 +210,7 @@ void PhysicsWorld::Remove(Collider* c) {
   p.treeLeaf = -1;
   p.alive = false;
   w.QueueRemovedExits(p.seq);
+  w.UnwatchCollider(c);
   c->proxy = -1;
   c->registry = nullptr;
   w.compactNeeded = true;
@@ -185,6 +226,7 @@ void PhysicsWorld::Add(Rigidbody* b) {
   b->proxy = static_cast<int>(w.bodies.size());
   b->registry = this;
   w.bodies.push_back(p);
+  w.structureChanged = true;
 }
 
 void PhysicsWorld::Remove(Rigidbody* b) {
@@ -211,13 +253,22 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   Impl& w = *impl_;
   ++w.stamp;
+  const bool claim = rereadAll || w.structureChanged || w.compactNeeded ||
+                     Transform::HierarchyCount() != w.claimedHierarchy;
   w.Compact();
-  w.Claim();
-  w.RefreshAll();
+  if (claim) {
+    w.Claim();
+    w.RefreshAll();
+    w.ForgetMoved();
+    w.structureChanged = false;
+    w.claimedHierarchy = Transform::HierarchyCount();
+  } else {
+    w.RefreshMoved();
+  }
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false, layers_);
-    w.BuildContacts(dt, layers_, friction, bounciness);
+    w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
     w.RefreshBodyColliders();
   }

@@ -5,9 +5,9 @@
 // all the time, and a tall stack casts one ray per piece each step, so they are kept
 // in order of height: a ray tests those whose height range meets its own. The order
 // is checked against the transforms whenever one has been written since (a count
-// says so), so a piece moved a moment ago is found where it is now; a collider's own
-// values (size, centre) changed between steps are seen from the next step or the
-// next move, as they are for still colliders.
+// says so), so a piece moved a moment ago is found where it is now; a body
+// collider's own values (size, centre) changed between steps are seen from the next
+// step or the next move.
 #include "platform/physics/world_impl.h"
 
 #include <algorithm>

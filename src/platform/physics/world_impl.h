@@ -8,9 +8,12 @@
 //  1. drop what was removed since the last step (keeping the order);
 //  2. claim colliders for bodies: a walk of each body's subtree, stopping at children
 //     that carry a body of their own, gives the nearest-body rule and, on the way
-//     down, whether each body collider is shown;
-//  3. re-read every collider's world shape from its transform (a matrix compare when
-//     nothing moved); still colliders that moved are moved in the tree;
+//     down, whether each body collider is shown
+//     (skipped while no parent, shown state, collider or body changed anywhere);
+//  3. re-read the world shapes of the body colliders and of the still colliders
+//     whose transforms were written since the last step (a matrix compare when
+//     nothing moved); still colliders that moved are moved in the tree. A still
+//     collider nobody wrote costs nothing;
 //  4. contacts of dynamic bodies, solve, integrate, write the poses back;
 //  5. re-read the body colliders and find trigger overlaps at the new poses; report
 //     exits, then entries.
@@ -98,7 +101,7 @@ struct CachedContact {
   float twist = 0;
 };
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<ColliderProxy> proxies;
   std::vector<BodyProxy> bodies;
   std::vector<int> bodyColliders;  // proxies that belong to a body, in claim order
@@ -110,6 +113,21 @@ struct PhysicsWorld::Impl {
   uint32_t stamp = 1;
   bool compactNeeded = false;
   uint64_t compactions = 0;  // times proxies were renumbered
+
+  // What changed since the last step. Every collider's transform is watched: per
+  // slot, the colliders on that object; a slot whose transform was written is queued
+  // once. The claim is made again only when a collider or a body came or went, or a
+  // parent or a shown state changed anywhere (Transform::HierarchyCount).
+  std::vector<std::vector<Collider*>> slotColliders;
+  std::vector<char> slotQueued;
+  std::vector<int> freeSlots, movedSlots;
+  bool structureChanged = true;
+  uint64_t claimedHierarchy = 0;
+  void Moved(int slot) override {
+    if (slotQueued[slot]) return;
+    slotQueued[slot] = 1;
+    movedSlots.push_back(slot);
+  }
 
   std::vector<OverlapRecord> overlaps;  // sorted by (a, b)
   std::vector<TriggerEvent> removedExits;
@@ -153,13 +171,17 @@ struct PhysicsWorld::Impl {
   bool HasOwnBody(const GameObject* go) const;
   bool Refresh(ColliderProxy& p);
   void RefreshAll();
+  void RefreshMoved();
+  void ForgetMoved();
   void RefreshBodyColliders();
+  void WatchCollider(Collider* c);
+  void UnwatchCollider(Collider* c);
   void PlaceInTree(int index);
   bool IsActive(ColliderProxy& p);
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
-  void BuildContacts(float dt, const LayerMatrix& layers, float friction, float bounce);
+  void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
   void UpdateOverlaps(const LayerMatrix& layers);
