@@ -177,8 +177,6 @@ class SceneLoader {
   std::vector<GameObject*> LoadScene(const std::string& relativePath);
   // The same from a scene description in memory; `name` stands for the file.
   std::vector<GameObject*> BuildScene(const Json& scene, const std::string& name);
-  // A data file of the assets folder, parsed; throws SceneError naming it.
-  Json ReadJson(const std::string& relativePath);
   // A template from a prefab file, read once and cached.
   GameObject* Prefab(const std::string& relativePath);
   const Material* FindMaterial(const std::string& name);
