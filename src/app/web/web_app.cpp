@@ -3,6 +3,7 @@
 
 #include "app/runner.h"
 #include "app/web/browser.h"
+#include "app/web/packed_assets.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -35,6 +36,12 @@ bool WebApp::Start() {
   // The interface font is packed with the assets (a subset of the glyphs we show).
   setenv("AR_FONT", "/font/interface.ttf", 0);
   if (!CreateContext()) return false;
+#ifdef AR_PACKED_ASSETS
+  if (std::string error; !UnpackAssets(AR_PACKED_ASSETS, "/assets", &error)) {
+    Fail("The game's data could not be unpacked: " + error);
+    return false;
+  }
+#endif
   ar_pointer_install();
   ar_page_watch();
   ar_storage_persist();
