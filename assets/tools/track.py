@@ -202,12 +202,12 @@ def check(level):
 
 
 # The dog, as the game runs it: made 9 behind the traveller, it takes its first stride
-# (1/60 s at 12.6) in the frame it is made and then gains 0.6 units a second on the
-# traveller as the frame sees it, which is on average half a physics step (0.02 s)
-# behind where the traveller runs. It attacks within 3.3 and bites 0.3 s later.
+# in the frame it is made and then gains 0.6 units a second on the traveller as the
+# frame shows it, drawn between its last two physics steps, a little behind where it
+# runs. It attacks within 3.3, some 8.85 s after it is made (the first dogs of level 8
+# attack after 8.82 and 8.88 s on a straight run), and bites 0.3 s later.
 DOG_SPEED = RUN_SPEED * 1.05
-SEEN_LAG = 0.5 * 0.02 * RUN_SPEED
-DOG_ATTACK_TIME = (9 - DOG_SPEED / 60 - SEEN_LAG - 3.3) / (DOG_SPEED - RUN_SPEED)
+DOG_ATTACK_TIME = 8.85
 DOG_BITE_TIME = DOG_ATTACK_TIME + 0.3
 
 
