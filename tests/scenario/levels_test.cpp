@@ -35,10 +35,10 @@ Outcome Play(int scene, const std::string& aim) {
   auto botSink = e->trace().sink;
   e->trace().sink = [&](const engine::TraceEvent& ev) {
     botSink(ev);
-    if (ev.kind == "analytics" && out.status.empty() && ev.detail.rfind("Start", 0) != 0)
-      out.status = ev.detail.substr(0, ev.detail.find(' '));
-    if (ev.kind == "scene" && !out.status.empty() && ev.detail.rfind("load ", 0) == 0)
-      out.nextScene = std::atoi(ev.detail.c_str() + 5);
+    auto* a = ev.As<engine::AnalyticsEvent>();
+    if (a && out.status.empty() && a->status != "Start") out.status = a->status;
+    auto* load = ev.As<engine::SceneLoadEvent>();
+    if (load && !out.status.empty()) out.nextScene = load->index;
   };
   for (int f = 0; f < 60 * 150 && out.nextScene < 0; ++f) {
     bot.BeforeFrame();
