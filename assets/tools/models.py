@@ -83,7 +83,9 @@ def player():
     return obj("Player", [
         {"type": "Rigidbody", "mass": 1, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
-        {"type": "CapsuleCollider", "center": [0, 0.75, 0], "radius": 0.35, "height": 1.5},
+        # Frictionless against the track, so the run's velocity is its speed.
+        {"type": "CapsuleCollider", "center": [0, 0.75, 0], "radius": 0.35, "height": 1.5,
+         "friction": 0, "frictionCombine": "minimum"},
         {"type": "Animator", "graph": "character"},
         renderer(["Skin", "Shirt", "Trousers", "Shoe", "Cap", "Black", "Hair", "Accent"],
                  traveller_parts()),
@@ -151,12 +153,15 @@ def main_camera():
                     position=(x, y, z), rotation=(0, 0, -tilt))
                 for i, (x, y, z, tilt) in enumerate(bursts)]
     return obj("Main Camera", [
-        {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 700,
+        {"type": "Camera", "fieldOfView": 70, "nearClip": 0.3, "farClip": 700,
          "background": [0.63, 0.83, 0.98, 1]},
-        {"type": "MainCamera", "posY0": 6.2, "posY1": 9.0, "posY2": 12.5},
+        {"type": "MainCamera", "posY0": 8.6, "posY1": 11.6, "posY2": 15.2},
         {"type": "Confetti", "confettiQuantity": len(confetti)},
-    ], confetti, position=(0, 6.2, -12), rotation=(19, 0, 0), tag="MainCamera",
-        comment="Follows 12 behind the traveller; its children are the win confetti.")
+    ], confetti, position=(0, 8.6, -12), rotation=(20, 0, 0), tag="MainCamera",
+        comment="Follows 12 behind the traveller; its children are the win confetti. The "
+                "view (70 degrees as 9:16 shows it), the pitch and the three heights keep "
+                "the track's width and the tallest stack of each band in the picture, "
+                "below the interface.")
 
 
 NAVY = (0.12, 0.19, 0.36, 1)

@@ -185,8 +185,14 @@ def check(level):
     return len(stack)
 
 
-# A dog starts 9 behind and gains 0.6 units a second; it bites within 3.3.
-DOG_BITE_TIME = (9 - 3.3) / 0.6
+# The dog, as the game runs it: made 9 behind the traveller, it takes its first stride
+# (1/60 s at 12.6) in the frame it is made and then gains 0.6 units a second on the
+# traveller as the frame sees it, which is on average half a physics step (0.02 s)
+# behind where the traveller runs. It attacks within 3.3 and bites 0.3 s later.
+DOG_SPEED = RUN_SPEED * 1.05
+SEEN_LAG = 0.5 * 0.02 * RUN_SPEED
+DOG_ATTACK_TIME = (9 - DOG_SPEED / 60 - SEEN_LAG - 3.3) / (DOG_SPEED - RUN_SPEED)
+DOG_BITE_TIME = DOG_ATTACK_TIME + 0.3
 
 
 def dog_meets_pad_at(frame_z, pad_z):
@@ -199,7 +205,7 @@ def dog_bites_at(frame_z):
 
 
 def _dog_time_to(frame_z, pad_z):
-    return (pad_z - frame_z + 9.2) / 12.6
+    return (pad_z - frame_z + 9.2) / DOG_SPEED
 
 
 def _dog_meets_stopper(level, path, dog_item):
@@ -211,7 +217,8 @@ def _dog_meets_stopper(level, path, dog_item):
                 (w.lane == "full" or x_on_route(path, level, w.z + 2) == LANES[w.lane]):
             return True
     for s in level.items:
-        if s.kind != "stopper" or s.z < dog_item.z or _dog_time_to(dog_item.z, s.z) >= DOG_BITE_TIME:
+        if s.kind != "stopper" or s.z < dog_item.z or \
+                _dog_time_to(dog_item.z, s.z) >= DOG_ATTACK_TIME:
             continue
         if s.lane == "full":
             return True

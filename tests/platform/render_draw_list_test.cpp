@@ -6,6 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -135,3 +137,31 @@ TEST(Frustum, SpheresInsideStraddlingAndOutside) {
 }
 
 }  // namespace
+
+TEST(FittedView, NarrowerScreensWidenToKeepTheWidthAndWiderOnesKeepTheHeight) {
+  engine::Camera camera;
+  camera.fieldOfView = 70;
+  const float tanRef = std::tan(35 * engine::kDeg2Rad) * 9 / 16;  // half-width at 9:16
+  struct Case {
+    float aspect;
+    bool widens;
+  };
+  for (const Case& c : {Case{9.0f / 21, true}, Case{780.0f / 1688, true}, Case{9.0f / 16, false},
+                        Case{3.0f / 4, false}, Case{16.0f / 9, false}}) {
+    SCOPED_TRACE(c.aspect);
+    float fov = engine::FittedFieldOfView(camera, c.aspect);
+    float tanHalfWidth = std::tan(fov / 2 * engine::kDeg2Rad) * c.aspect;
+    if (c.widens) {
+      EXPECT_GT(fov, 70);
+      EXPECT_NEAR(tanHalfWidth, tanRef, 1e-5);
+    } else {
+      EXPECT_FLOAT_EQ(fov, 70);
+      EXPECT_GE(tanHalfWidth, tanRef - 1e-6);
+    }
+    // The projection uses the fitted view.
+    engine::Mat4 p = engine::ProjectionFor(camera, c.aspect);
+    EXPECT_NEAR(p[1][1], 1 / std::tan(fov / 2 * engine::kDeg2Rad), 1e-4);
+  }
+  camera.fieldOfView = 170;  // the final widening can go far: never past a half turn
+  EXPECT_LE(engine::FittedFieldOfView(camera, 0.3f), 179);
+}

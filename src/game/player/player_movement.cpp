@@ -70,7 +70,12 @@ void Player_MovementController::Deactivate() {
 
 void Player_MovementController::ResetAngles() { Restart(resetAngels, ResetAnglesRoutine()); }
 
-void Player_MovementController::Clear() { initialMousePositionForPos = Pointer(); }
+// One frame in six at 60 frames a second has no physics step. A finger's move in such
+// a frame would become the new reference here before any step had seen it, and the
+// flick would turn the character without moving it sideways. So the reference moves
+// to the pointer of the latest step: the move waits and counts at the next step. In a
+// frame that has a step this is the pointer of the frame, as before.
+void Player_MovementController::Clear() { initialMousePositionForPos = stepPointer; }
 
 engine::Routine Player_MovementController::MoveForwardRoutine() {
   for (;;) {
@@ -80,8 +85,9 @@ engine::Routine Player_MovementController::MoveForwardRoutine() {
 }
 
 engine::Routine Player_MovementController::MoveAsideRoutine() {
-  initialMousePositionForPos = Pointer();
+  initialMousePositionForPos = stepPointer = Pointer();
   for (;;) {
+    stepPointer = Pointer();
     if (PosX() > border) {
       PosX(border);
     } else if (PosX() < -border) {

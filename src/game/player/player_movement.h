@@ -59,6 +59,9 @@ class Player_MovementController : public engine::Behaviour {
   engine::Vec2 initialMousePositionForPos{0, 0};
   engine::Vec2 actualMousePositionForPos{0, 0};
   engine::Vec2 mouseDisplacementForPos{0, 0};
+  // The pointer as the latest step of the sideways routine saw it; Clear moves the
+  // reference here, not to the pointer of its own frame (see Clear).
+  engine::Vec2 stepPointer{0, 0};
   engine::Rigidbody* rb = nullptr;
   engine::RoutineHandle moveForward;
   engine::RoutineHandle moveAside;

@@ -117,6 +117,16 @@ class ComponentTypeBuilder {
     };
     return *this;
   }
+  // The same, with its value for snapshots.
+  ComponentTypeBuilder& Custom(const char* name,
+                               std::function<void(T&, const Json&, LoadContext&)> read,
+                               std::function<Json(const T&)> write) {
+    Custom(name, std::move(read));
+    type_->writers[name] = [write](const Component& c) {
+      return write(static_cast<const T&>(c));
+    };
+    return *this;
+  }
 
  private:
   ComponentType* type_;
@@ -169,9 +179,10 @@ class SceneLoader {
 
   GameObject* BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
                           bool asTemplate);
+  // A data file of the assets folder as JSON (audio.json, say). Throws SceneError.
+  Json ReadJson(const std::string& relativePath);
 
  private:
-  Json ReadJson(const std::string& relativePath);
   // A prefab file's description, read and parsed once: a level builds many
   // instances of the same few files.
   const Json& PrefabJson(const std::string& relativePath);

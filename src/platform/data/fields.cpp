@@ -153,6 +153,7 @@ void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx) {
       if (k == "name") ReadField(v, mat.name, ctx);
       else if (k == "color") ReadField(v, mat.color, ctx);
       else if (k == "texture") ReadField(v, mat.texture, ctx);
+      else if (k == "emblem") ReadField(v, mat.emblem, ctx);
       else if (k == "transparent") ReadField(v, mat.transparent, ctx);
       else if (k == "textureScale") ReadField(v, mat.textures["_MainTex"].scale, ctx);
       else ctx.Fail("unknown material property '" + k + "'");

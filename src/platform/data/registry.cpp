@@ -17,19 +17,53 @@ const ComponentType* ComponentRegistry::Find(const std::string& name) const {
   return it == types_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A surface number of a collider: a bad one would make contacts push or spin
+// bodies without end, so it is refused with the object and the field named.
+void ReadSurface(const Json& j, float& out, float most, LoadContext& ctx) {
+  // NaN fails both comparisons.
+  if (!j.is_number() || !(j.get<double>() >= 0 && j.get<double>() <= most))
+    ctx.Fail("expected a number from 0 to " + std::to_string(static_cast<int>(most)));
+  out = j.get<float>();
+}
+
+void ReadCombine(const Json& j, PhysicsCombine& out, LoadContext& ctx) {
+  if (!j.is_string() || !PhysicsCombineFromName(j.get<std::string>(), &out))
+    ctx.Fail("expected \"average\", \"minimum\", \"multiply\" or \"maximum\"");
+}
+
+// The fields every collider shares: trigger, centre and the surface.
+template <class C>
+ComponentTypeBuilder<C> ColliderFields(ComponentTypeBuilder<C> b) {
+  b.Field("isTrigger", &C::isTrigger).Field("center", &C::center);
+  b.Custom(
+      "friction",
+      [](C& c, const Json& j, LoadContext& ctx) {
+        ReadSurface(j, c.friction, Collider::kMaxFriction, ctx);
+      },
+      [](const C& c) { return WriteField(c.friction); });
+  b.Custom(
+      "bounciness", [](C& c, const Json& j, LoadContext& ctx) { ReadSurface(j, c.bounciness, 1, ctx); },
+      [](const C& c) { return WriteField(c.bounciness); });
+  b.Custom(
+      "frictionCombine",
+      [](C& c, const Json& j, LoadContext& ctx) { ReadCombine(j, c.frictionCombine, ctx); },
+      [](const C& c) { return Json(PhysicsCombineName(c.frictionCombine)); });
+  b.Custom(
+      "bounceCombine",
+      [](C& c, const Json& j, LoadContext& ctx) { ReadCombine(j, c.bounceCombine, ctx); },
+      [](const C& c) { return Json(PhysicsCombineName(c.bounceCombine)); });
+  return b;
+}
+
+}  // namespace
+
 void RegisterEngineComponents() {
   auto& r = ComponentRegistry::Get();
-  r.Register<BoxCollider>()
-      .Field("isTrigger", &BoxCollider::isTrigger)
-      .Field("center", &BoxCollider::center)
-      .Field("size", &BoxCollider::size);
-  r.Register<SphereCollider>()
-      .Field("isTrigger", &SphereCollider::isTrigger)
-      .Field("center", &SphereCollider::center)
-      .Field("radius", &SphereCollider::radius);
-  r.Register<CapsuleCollider>()
-      .Field("isTrigger", &CapsuleCollider::isTrigger)
-      .Field("center", &CapsuleCollider::center)
+  ColliderFields(r.Register<BoxCollider>()).Field("size", &BoxCollider::size);
+  ColliderFields(r.Register<SphereCollider>()).Field("radius", &SphereCollider::radius);
+  ColliderFields(r.Register<CapsuleCollider>())
       .Field("radius", &CapsuleCollider::radius)
       .Field("height", &CapsuleCollider::height)
       .Field("direction", &CapsuleCollider::direction);
@@ -49,6 +83,7 @@ void RegisterEngineComponents() {
       .Field("castShadows", &MeshRenderer::castShadows);
   r.Register<Camera>()
       .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("referenceAspect", &Camera::referenceAspect)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
       .Field("background", &Camera::background);

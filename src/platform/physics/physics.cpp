@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -42,6 +43,40 @@ bool BuildShape(ShapeKind kind, const Mat4& m, const ShapeParams& p, phys::Shape
     case ShapeKind::Capsule:
       return phys::MakeCapsule(m, p.center, p.radius, p.height, p.direction, out);
   }
+  return false;
+}
+
+float CombinePhysics(float a, PhysicsCombine ruleA, float b, PhysicsCombine ruleB) {
+  switch (std::max(ruleA, ruleB)) {
+    case PhysicsCombine::Average:
+      return (a + b) * 0.5f;
+    case PhysicsCombine::Minimum:
+      return std::min(a, b);
+    case PhysicsCombine::Multiply:
+      return a * b;
+    case PhysicsCombine::Maximum:
+      return std::max(a, b);
+  }
+  return (a + b) * 0.5f;
+}
+
+namespace {
+constexpr std::pair<PhysicsCombine, const char*> kCombineNames[] = {
+    {PhysicsCombine::Average, "average"},
+    {PhysicsCombine::Minimum, "minimum"},
+    {PhysicsCombine::Multiply, "multiply"},
+    {PhysicsCombine::Maximum, "maximum"}};
+}
+
+const char* PhysicsCombineName(PhysicsCombine rule) {
+  for (auto [r, name] : kCombineNames)
+    if (r == rule) return name;
+  return "average";
+}
+
+bool PhysicsCombineFromName(std::string_view name, PhysicsCombine* rule) {
+  for (auto [r, n] : kCombineNames)
+    if (name == n) return *rule = r, true;
   return false;
 }
 
@@ -217,7 +252,7 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false, layers_);
-    w.BuildContacts(dt, layers_, friction, bounciness);
+    w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
     w.RefreshBodyColliders();
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -28,14 +29,41 @@ struct Bounds {
   Vec3 Size() const { return extents * 2.0f; }
 };
 
+// How the friction or the bounce of two touching colliders make the contact's. When
+// the two colliders ask for different rules, the one ranked higher here wins:
+// average < minimum < multiply < maximum (so a frictionless "minimum" surface slides
+// on anything that averages).
+enum class PhysicsCombine { Average, Minimum, Multiply, Maximum };
+float CombinePhysics(float a, PhysicsCombine ruleA, float b, PhysicsCombine ruleB);
+// The rule's name in scene data ("average", "minimum", "multiply", "maximum"), and
+// back; false for a name that is none of them.
+const char* PhysicsCombineName(PhysicsCombine rule);
+bool PhysicsCombineFromName(std::string_view name, PhysicsCombine* rule);
+
 class Collider : public Component {
  public:
   Collider() = default;
-  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+  Collider(const Collider& o)
+      : Component(o),
+        isTrigger(o.isTrigger),
+        center(o.center),
+        friction(o.friction),
+        bounciness(o.bounciness),
+        frictionCombine(o.frictionCombine),
+        bounceCombine(o.bounceCombine) {}
   ~Collider() override;
 
   bool isTrigger = false;
   Vec3 center{0, 0, 0};  // in the object's local space
+  // The surface: Coulomb friction and the share of an impact's speed given back
+  // (impacts slower than 1 unit per second never bounce), each combined with the
+  // other collider's by the rules below. Scene data may set them; the defaults
+  // give every pair 0.6 and 0.1.
+  float friction = 0.6f;    // 0 to kMaxFriction
+  float bounciness = 0.1f;  // 0 to 1
+  PhysicsCombine frictionCombine = PhysicsCombine::Average;
+  PhysicsCombine bounceCombine = PhysicsCombine::Average;
+  static constexpr float kMaxFriction = 10.0f;
 
   // World box around the world shape (empty at the centre when scaled to zero).
   Bounds WorldBounds() const;
@@ -131,10 +159,6 @@ class PhysicsWorld {
   ~PhysicsWorld();
 
   Vec3 gravity{0, -9.81f, 0};
-  // Contact response for every pair: Coulomb friction and the share of an impact's
-  // speed given back (impacts slower than 1 unit per second never bounce).
-  float friction = 0.6f;
-  float bounciness = 0.1f;
   LayerMatrix& Layers() { return layers_; }
   const LayerMatrix& Layers() const { return layers_; }
 

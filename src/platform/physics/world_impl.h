@@ -159,7 +159,7 @@ struct PhysicsWorld::Impl {
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
-  void BuildContacts(float dt, const LayerMatrix& layers, float friction, float bounce);
+  void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
   void UpdateOverlaps(const LayerMatrix& layers);

@@ -201,8 +201,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
-void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, float friction,
-                                       float bounce) {
+void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers) {
   constraints.clear();
   nextContacts.clear();
   for (auto [i, j] : pairs) {
@@ -232,8 +231,11 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers, floa
     c.a = sa;
     c.b = sbi;
     c.normal = m.normal;
-    c.friction = friction;
-    c.restitution = bounce;
+    const Collider& ca = *A.collider;
+    const Collider& cb = *B.collider;
+    c.friction = CombinePhysics(ca.friction, ca.frictionCombine, cb.friction, cb.frictionCombine);
+    c.restitution =
+        CombinePhysics(ca.bounciness, ca.bounceCombine, cb.bounciness, cb.bounceCombine);
     c.count = m.count;
     CachedContact cache;
     cache.a = A.seq;

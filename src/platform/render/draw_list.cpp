@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -28,16 +29,15 @@ void CollectCamera(const World& world, int width, int height, FrameView* out) {
   Quat q = t->Rotation();
   out->cameraPosition = t->Position();
   out->cameraForward = q * Vec3(0, 0, 1);
-  out->fieldOfView = camera->fieldOfView;
   out->aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  out->fieldOfView = FittedFieldOfView(*camera, out->aspect);
   out->nearClip = camera->nearClip;
   out->farClip = camera->farClip;
   out->background = camera->background;
   Mat4 look = glm::lookAt(out->cameraPosition, out->cameraPosition + out->cameraForward,
                           q * Vec3(0, 1, 0));
   out->view = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * look;
-  out->projection = glm::perspective(Clamp(camera->fieldOfView, 1, 179) * kDeg2Rad,
-                                     out->aspect, camera->nearClip, camera->farClip);
+  out->projection = ProjectionFor(*camera, out->aspect);
 }
 
 void CollectParticles(const ParticleSystem& ps, FrameView* out) {
@@ -55,6 +55,21 @@ void CollectParticles(const ParticleSystem& ps, FrameView* out) {
 }
 
 }  // namespace
+
+float FittedFieldOfView(const Camera& camera, float aspect) {
+  float fov = Clamp(camera.fieldOfView, 1, 179);
+  if (aspect > 0 && camera.referenceAspect > 0 && aspect < camera.referenceAspect) {
+    // Same half-width in sight: tan(h/2) = tan(v/2) * aspect stays what the reference shows.
+    float tanHalf = std::tan(fov * 0.5f * kDeg2Rad) * camera.referenceAspect / aspect;
+    fov = 2 * std::atan(tanHalf) / kDeg2Rad;
+  }
+  return Clamp(fov, 1, 179);
+}
+
+Mat4 ProjectionFor(const Camera& camera, float aspect) {
+  return glm::perspective(FittedFieldOfView(camera, aspect) * kDeg2Rad, aspect,
+                          camera.nearClip, camera.farClip);
+}
 
 Frustum Frustum::FromMatrix(const Mat4& m) {
   // Rows of the matrix combine into the clip planes (x, y and z against w).

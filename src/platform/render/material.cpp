@@ -8,4 +8,9 @@ Vec2 Material::GetTextureOffset(const std::string& property) const {
   return it == textures.end() ? Vec2(0, 0) : it->second.offset;
 }
 
+ViewSettings& CurrentViewSettings() {
+  static ViewSettings settings;
+  return settings;
+}
+
 }  // namespace engine

@@ -29,6 +29,12 @@ const Face kFaces[6] = {
 
 float Along(Vec3 axis, Vec3 half) { return std::fabs(glm::dot(axis, half)); }
 
+// How many emblems fit along a side of `length` when they are `cell` wide: at least one,
+// and a whole number, so none is cut at a face's edge.
+float EmblemCount(float length, float cell) {
+  return cell > 0 ? std::max(1.0f, std::round(length / cell)) : 1.0f;
+}
+
 // Quads of a grid of rows x cols vertices starting at `base` (u along a row, v across
 // rows); they face along u x v, or against it with `flip`.
 void GridIndices(MeshData& m, int base, int rows, int cols, bool flip) {
@@ -61,6 +67,9 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly) {
     if (planeOnly && f.n != Vec3(0, 1, 0)) continue;
     float hu = Along(f.u, half), hv = Along(f.v, half), hn = Along(f.n, half);
     std::vector<float> us = Coordinates(hu, radius), vs = Coordinates(hv, radius);
+    // Emblems as tall as the face's shorter side (the longer side where one is flat).
+    float cell = hu > 0 && hv > 0 ? 2 * std::min(hu, hv) : 2 * std::max(hu, hv);
+    Vec2 emblems(EmblemCount(2 * hu, cell), EmblemCount(2 * hv, cell));
     int base = static_cast<int>(m.vertices.size());
     for (float b : vs) {
       for (float a : us) {
@@ -72,7 +81,7 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly) {
           p = q + normal * radius;
         }
         Vec2 uv(hu > 0 ? a / (2 * hu) + 0.5f : 0.5f, hv > 0 ? b / (2 * hv) + 0.5f : 0.5f);
-        m.vertices.push_back({p, normal, uv});
+        m.vertices.push_back({p, normal, uv, uv * emblems});
       }
     }
     bool flip = glm::dot(glm::cross(f.u, f.v), f.n) < 0;
@@ -97,8 +106,8 @@ void BuildRings(MeshData& m, Vec3 radii, const std::vector<float>& phis,
       Vec3 u(std::sin(phis[j]) * std::cos(theta), std::cos(phis[j]),
              std::sin(phis[j]) * std::sin(theta));
       Vec3 p = u * radii + Vec3(0, lifts[j], 0);
-      m.vertices.push_back({p, ScaledNormal(u, radii),
-                            {static_cast<float>(i) / kSegments, 1 - float(j) / (rows - 1)}});
+      Vec2 uv(static_cast<float>(i) / kSegments, 1 - float(j) / (rows - 1));
+      m.vertices.push_back({p, ScaledNormal(u, radii), uv, uv * Vec2(4, 2)});
     }
   }
   for (int j = 0; j + 1 < rows; ++j) {
@@ -138,12 +147,14 @@ void BuildCylinder(MeshData& m, Vec3 size) {
     float theta = 2 * kPi * i / kSegments;
     return Vec3(std::cos(theta), 0, std::sin(theta));
   };
+  // Around the side, as many emblems as the height fits into the girth.
+  float around = EmblemCount(kPi * (half.x + half.z), 2 * half.y);
   for (int i = 0; i <= kSegments; ++i) {
     Vec3 u = ring(i);
     Vec3 n = ScaledNormal(u, radii);
     float s = static_cast<float>(i) / kSegments;
-    m.vertices.push_back({u * radii - Vec3(0, half.y, 0), n, {s, 0}});
-    m.vertices.push_back({u * radii + Vec3(0, half.y, 0), n, {s, 1}});
+    m.vertices.push_back({u * radii - Vec3(0, half.y, 0), n, {s, 0}, {s * around, 0}});
+    m.vertices.push_back({u * radii + Vec3(0, half.y, 0), n, {s, 1}, {s * around, 1}});
   }
   for (int i = 0; i < kSegments; ++i) {
     int b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
@@ -152,10 +163,11 @@ void BuildCylinder(MeshData& m, Vec3 size) {
   for (float side : {1.0f, -1.0f}) {
     int centre = static_cast<int>(m.vertices.size());
     Vec3 n(0, side, 0);
-    m.vertices.push_back({n * half.y, n, {0.5f, 0.5f}});
+    m.vertices.push_back({n * half.y, n, {0.5f, 0.5f}, {0.5f, 0.5f}});
     for (int i = 0; i <= kSegments; ++i) {
       Vec3 u = ring(i);
-      m.vertices.push_back({u * radii + n * half.y, n, {0.5f + u.x / 2, 0.5f + u.z / 2}});
+      Vec2 uv(0.5f + u.x / 2, 0.5f + u.z / 2);
+      m.vertices.push_back({u * radii + n * half.y, n, uv, uv});
     }
     for (int i = 0; i < kSegments; ++i) {
       int r0 = centre + 1 + i, r1 = r0 + 1;

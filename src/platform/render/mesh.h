@@ -14,6 +14,9 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;
   Vec2 uv;
+  // Coordinates for a colour's emblem: whole emblems across each face, kept close to
+  // square whatever the face's proportions (a long crossbar shows a row of them).
+  Vec2 emblemUv;
 };
 
 struct MeshData {

@@ -30,6 +30,10 @@ struct Material {
   bool transparent = false;
   // Per named texture property, e.g. "_MainTex".
   std::map<std::string, TextureTransform> textures;
+  // The emblem of a colour ("star", "ring", "cross", "chevron", "dots", "stripes"), drawn
+  // over the colour so that players who cannot tell colours apart can tell pieces, gates
+  // and frames apart; "" for none. Presentation only: the game compares `name`.
+  std::string emblem;
 
   void SetTextureOffset(const std::string& property, Vec2 offset) {
     textures[property].offset = offset;
@@ -68,7 +72,11 @@ class MeshRenderer : public Component {
 
 class Camera : public Component {
   ENGINE_COMPONENT(Camera)
-  float fieldOfView = 60.0f;  // vertical, degrees
+  // Vertical, degrees, as a screen of `referenceAspect` (width / height) shows it. A
+  // narrower screen widens the view so that the same width stays in sight; a wider one
+  // (a tablet, landscape) keeps this vertical view and sees more at the sides.
+  float fieldOfView = 60.0f;
+  float referenceAspect = 9.0f / 16.0f;
   float nearClip = 0.3f;
   float farClip = 500.0f;
   Color background{0.55f, 0.75f, 0.95f, 1};
@@ -118,6 +126,20 @@ class ParticleSystem : public Component {
   uint32_t seed_ = 1;
   std::vector<Particle> particles_;
 };
+
+// What the player chose to see, for the whole process: the settings panel sets it from
+// the stored settings. Drawing only; nothing the game simulates reads it.
+struct ViewSettings {
+  bool emblems = true;     // colour emblems on luggage, gates and frames
+  bool largeText = false;  // interface text a quarter larger
+};
+ViewSettings& CurrentViewSettings();
+
+// The vertical field of view, degrees, that `camera` shows on a screen of `aspect`
+// (width / height), clamped to a usable range.
+float FittedFieldOfView(const Camera& camera, float aspect);
+// The camera's projection for a screen of `aspect`, its view fitted as above.
+Mat4 ProjectionFor(const Camera& camera, float aspect);
 
 // Draws a world. The headless build uses the null renderer.
 class Renderer {

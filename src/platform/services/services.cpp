@@ -108,7 +108,7 @@ void Haptics::Initialize() { trace_->Record("", HapticsEvent{.op = "init"}); }
 
 void Haptics::Vibrate(int milliseconds) {
   trace_->Record("", HapticsEvent{.ms = milliseconds});
-  if (device) device(milliseconds);
+  if (device && enabled) device(milliseconds);
 }
 
 void Random::Seed(uint64_t seed) { state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }

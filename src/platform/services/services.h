@@ -139,10 +139,39 @@ struct StackEvent {
   bool operator==(const StackEvent&) const = default;
 };
 
+// A cue of the audio service was played (a muted one is not traced).
+struct SoundEvent {
+  static constexpr const char* kKind = "sound";
+  static constexpr bool kObject = false;
+  static constexpr const char* kAbout = "a sound cue was played";
+  std::string cue;
+  double volume = 0;  // to 4 significant digits, so runs compare across platforms
+  double pitch = 0;
+  template <class V> void Fields(V&& v) const {
+    v("cue", cue, "the cue's name in audio.json");
+    v("volume", volume, "its volume, 4 significant digits");
+    v("pitch", pitch, "its pitch factor, 4 significant digits");
+  }
+  bool operator==(const SoundEvent&) const = default;
+};
+
+struct MusicEvent {
+  static constexpr const char* kKind = "music";
+  static constexpr bool kObject = false;
+  static constexpr const char* kAbout = "the looped music changed";
+  std::string op;  // "play" | "duck" | "stop"
+  std::string track;
+  template <class V> void Fields(V&& v) const {
+    v("op", op, "\"play\", \"duck\" or \"stop\"");
+    v("track", track, "the track's name in audio.json");
+  }
+  bool operator==(const MusicEvent&) const = default;
+};
+
 // The one list of kinds.
 using TraceData = std::variant<HapticsEvent, AnalyticsEvent, AnimationEvent, ParticleEvent,
                                SceneRequestEvent, SceneLoadEvent, PrefsEvent, CreateEvent,
-                               DestroyEvent, StackEvent>;
+                               DestroyEvent, StackEvent, SoundEvent, MusicEvent>;
 
 struct TraceEvent {
   uint64_t frame = 0;
@@ -223,6 +252,8 @@ class Haptics {
   void Initialize();
   void Vibrate(int milliseconds);
   std::function<void(int milliseconds)> device;  // the platform's motor, if any
+  // The player's setting: when off, vibrations are still traced but reach no motor.
+  bool enabled = true;
 
  private:
   Trace* trace_;

@@ -43,9 +43,7 @@ struct RunTest : ::testing::Test {
     const size_t n = probe->velocity.size();
     while (probe->velocity.size() == n) run.Step();
   }
-  // Moves the finger by `dx` in a frame that holds a physics step. One frame in six
-  // at 60 frames per second has no step; a move made in it is taken as the new
-  // reference by the pending Clear before any step sees it.
+  // Moves the finger by `dx` in a frame that holds a physics step.
   void MoveInStep(float dx) {
     InStep([&] { run.Move(run.engine().input().PointerPosition().x + dx, 800); });
   }
@@ -153,6 +151,35 @@ TEST_F(RunTest, SteeringFollowsTheFingerSinceTheLastReference) {
   EXPECT_FLOAT_EQ(rb->velocity.x, 45.0f);
   NextPhysicsStep();
   EXPECT_EQ(rb->velocity.x, 0.0f);
+}
+
+// One frame in six at 60 frames a second has no physics step. A flick made in it
+// waits and counts at the next step, as if it had been made in a frame with one.
+TEST_F(RunTest, AFlickInAFrameWithoutAStepCountsAtTheNextStep) {
+  struct Case {
+    float dx;
+    float vx;
+  };
+  SteerFrom(500);
+  for (Case c : {Case{100, 75}, Case{-6, -9}, Case{-100, -75}}) {
+    SCOPED_TRACE(c.dx);
+    // After a frame without a step come five with one, then one without again.
+    for (size_t n = probe->velocity.size();; n = probe->velocity.size()) {
+      run.Step();
+      if (probe->velocity.size() == n) break;
+    }
+    run.Step(5);
+    const size_t n = probe->velocity.size();
+    run.Move(run.engine().input().PointerPosition().x + c.dx, 800);
+    run.Step();
+    ASSERT_EQ(probe->velocity.size(), n) << "the flick's frame had a step";
+    NextPhysicsStep();
+    EXPECT_FLOAT_EQ(rb->velocity.x, c.vx);
+    // Held still afterwards, the steering stops as after any move.
+    run.Step(4);
+    EXPECT_EQ(rb->velocity.x, 0.0f);
+    player->transform()->SetPosition({0, 1, player->transform()->Position().z});
+  }
 }
 
 TEST_F(RunTest, BorderClampPutsTheBodyBackBeforeTheStepsVelocity) {

@@ -29,6 +29,9 @@ GpuMesh Upload(const MeshData& data) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(kEmblemUvAttribute);
+  glVertexAttribPointer(kEmblemUvAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, emblemUv)));
   glGenBuffers(1, &m.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
@@ -63,6 +66,87 @@ float Runway(float u, float v) {
 float Dots(float u, float v) {
   float du = std::fmod(u * 4, 1.0f) - 0.5f, dv = std::fmod(v * 4, 1.0f) - 0.5f;
   return du * du + dv * dv < 0.06f ? 0.7f : 1.0f;
+}
+
+// Emblems: one dark shape centred in a cell of [0, 1)^2 (x, y from its centre), so
+// that cells side by side read as a row of them. 1 is clear, 0 is the shape.
+bool InPolygon(float x, float y, const float (*p)[2], int n) {
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    if ((p[i][1] > y) != (p[j][1] > y) &&
+        x < (p[j][0] - p[i][0]) * (y - p[i][1]) / (p[j][1] - p[i][1]) + p[i][0])
+      inside = !inside;
+  }
+  return inside;
+}
+bool Star(float x, float y) {
+  static float points[10][2];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < 10; ++i) {
+      float r = i % 2 ? 0.15f : 0.38f, a = kPi / 2 + kPi * i / 5;
+      points[i][0] = r * std::cos(a), points[i][1] = r * std::sin(a) - 0.02f;
+    }
+    made = true;
+  }
+  return InPolygon(x, y, points, 10);
+}
+bool Ring(float x, float y) {
+  float r = std::sqrt(x * x + y * y);
+  return r > 0.2f && r < 0.36f;
+}
+bool Cross(float x, float y) {
+  return (std::fabs(x) < 0.1f && std::fabs(y) < 0.36f) ||
+         (std::fabs(y) < 0.1f && std::fabs(x) < 0.36f);
+}
+bool Chevron(float x, float y) {
+  float top = 0.26f - std::fabs(x);
+  return std::fabs(x) < 0.36f && y < top && y > top - 0.22f;
+}
+bool FourDots(float x, float y) {
+  float dx = std::fabs(x) - 0.19f, dy = std::fabs(y) - 0.19f;
+  return dx * dx + dy * dy < 0.12f * 0.12f;
+}
+bool Bands(float x, float y) { return std::fmod(x + y + 2.0f, 0.5f) < 0.2f; }
+
+using Shape = bool (*)(float x, float y);
+Shape EmblemShape(const std::string& name) {
+  if (name == "star") return Star;
+  if (name == "ring") return Ring;
+  if (name == "cross") return Cross;
+  if (name == "chevron") return Chevron;
+  if (name == "dots") return FourDots;
+  if (name == "stripes") return Bands;
+  return nullptr;
+}
+
+// The texture of an emblem: its shape, four by four samples a pixel for smooth edges,
+// multiplying the colour down to a quarter inside.
+GLuint MakeEmblemTexture(Shape shape) {
+  constexpr int n = 128, k = 4;
+  constexpr float kInk = 0.25f;
+  std::vector<uint8_t> pixels(static_cast<size_t>(n * n * 4), 255);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < k; ++sy)
+        for (int sx = 0; sx < k; ++sx)
+          hits += shape((x + (sx + 0.5f) / k) / n - 0.5f, (y + (sy + 0.5f) / k) / n - 0.5f);
+      float g = 1 - (1 - kInk) * hits / float(k * k);
+      uint8_t* p = &pixels[static_cast<size_t>((y * n + x) * 4)];
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(g * 255));
+    }
+  }
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return t;
 }
 
 Pattern PatternFor(const std::string& name) {
@@ -133,6 +217,10 @@ TextureCache::~TextureCache() {
 GLuint TextureCache::Get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
+  if (name.rfind(kEmblemPrefix, 0) == 0) {
+    Shape shape = EmblemShape(name.substr(kEmblemPrefix.size()));
+    return textures_[name] = shape ? MakeEmblemTexture(shape) : Get("");
+  }
   Pattern p = PatternFor(name);
   // Unknown names share the plain white texture.
   if (!p && !name.empty()) return textures_[name] = Get("");

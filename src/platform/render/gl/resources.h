@@ -35,7 +35,8 @@ class MeshCache {
 // Textures made in code, tiled with repeat: "belt" (conveyor slats across v),
 // "stripes" (diagonal hazard stripes), "checker", "tiles" (floor tiles and grout),
 // "runway" (a dashed centre line along v), "dots". "" and unknown names are plain
-// white.
+// white. "emblem:<name>" is a colour's emblem ("star", "ring", "cross", "chevron",
+// "dots", "stripes"), tiled by the meshes' emblem coordinates.
 class TextureCache {
  public:
   TextureCache() = default;
@@ -48,6 +49,10 @@ class TextureCache {
  private:
   std::map<std::string, GLuint> textures_;
 };
+
+inline const std::string kEmblemPrefix = "emblem:";
+// The vertex attribute of the emblem coordinates (after the instance attributes).
+inline constexpr GLuint kEmblemUvAttribute = 9;
 
 // Points the instance attributes at the record of instance `first`.
 void BindInstances(GLuint instanceBuffer, size_t first);

@@ -95,13 +95,21 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
-      if (b.mesh == e.mesh && b.texture == e.texture && b.shadows == shadows) {
+      if (b.mesh == e.mesh && b.texture == e.texture && b.emblem == e.emblem &&
+          b.shadows == shadows) {
         ++b.count;
         continue;
       }
     }
-    batches.push_back({e.mesh, e.texture, index, 1, shadows});
+    batches.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows});
   }
+}
+
+GLuint ScenePass::EmblemOf(const Material& material, bool shown) {
+  if (!shown || material.emblem.empty()) return textures_.White();
+  auto it = emblems_.find(material.emblem);
+  if (it != emblems_.end()) return it->second;
+  return emblems_[material.emblem] = textures_.Get(kEmblemPrefix + material.emblem);
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -115,6 +123,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   transparent_.clear();
   particles_.clear();
   stats_.culled = 0;
+  const bool emblems = CurrentViewSettings().emblems;
   for (const DrawItem& item : view.items) {
     Vec3 centre(item.model[3]);
     float radius = BoundingRadius(item);
@@ -123,7 +132,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       ++stats_.culled;
       continue;
     }
-    Entry e{&meshes_.Get(item.mesh), textures_.Get(item.material->texture), &item, 0};
+    Entry e{&meshes_.Get(item.mesh), textures_.Get(item.material->texture),
+            EmblemOf(*item.material, emblems), &item, 0};
     if (item.material->transparent) {
       e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
       transparentEntries_.push_back(e);
@@ -134,6 +144,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), [](const Entry& a, const Entry& b) {
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.emblem != b.emblem) return a.emblem < b.emblem;
     return a.item->castShadows < b.item->castShadows;
   });
   std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
@@ -143,7 +154,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     const GpuMesh* box = &meshes_.Get(MeshKey{Primitive::Box, {1, 1, 1}, 0});
     size_t first = instances_.size() / kInstanceFloats;
     for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
-    particles_.push_back({box, textures_.White(), first, view.particles.size(), false});
+    GLuint white = textures_.White();
+    particles_.push_back({box, white, white, first, view.particles.size(), false});
   }
   Emit(transparentEntries_, transparent_);
   stats_.instances = static_cast<int>(instances_.size() / kInstanceFloats);
@@ -174,7 +186,7 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 
 void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly) {
   const GpuMesh* bound = nullptr;
-  GLuint texture = 0;
+  GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
     if (shadowCastersOnly && !b.shadows) continue;
     if (b.mesh != bound) glBindVertexArray(b.mesh->vao), bound = b.mesh;
@@ -182,6 +194,11 @@ void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCaster
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture);
       texture = b.texture;
+    }
+    if (!shadowCastersOnly && b.emblem != emblem) {
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, b.emblem);
+      emblem = b.emblem;
     }
     BindInstances(instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
@@ -232,6 +249,7 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
   glUniform1f(Uniform(lit_, "uShadowTexel"), 1.0f / kShadowSize);
   glUniform1i(Uniform(lit_, "uTexture"), 0);
   glUniform1i(Uniform(lit_, "uShadowMap"), 1);
+  glUniform1i(Uniform(lit_, "uEmblem"), 2);
   SetVec3(lit_, "uToLight", -view.lightDirection);
   SetColor(lit_, "uLightColor", view.lightColor);
   SetColor(lit_, "uAmbient", view.ambient);
@@ -276,6 +294,8 @@ void ScenePass::Draw(const FrameView& view, int width, int height, GLuint target
   glFrontFace(GL_CCW);
   // WebGL refuses a draw into the shadow map while it is still bound for sampling.
   glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
 }

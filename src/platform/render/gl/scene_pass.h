@@ -7,6 +7,8 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/gl/resources.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace engine::gl {
@@ -29,17 +31,19 @@ class ScenePass {
  private:
   struct Batch {
     const GpuMesh* mesh;
-    GLuint texture;
+    GLuint texture, emblem;
     size_t first, count;
     bool shadows;
   };
   struct Entry {
     const GpuMesh* mesh;
-    GLuint texture;
+    GLuint texture, emblem;
     const DrawItem* item;
     float depth;
   };
 
+  // The emblem texture of a material, or plain white when it has none or emblems are off.
+  GLuint EmblemOf(const Material& material, bool shown);
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
@@ -54,6 +58,7 @@ class ScenePass {
   GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
   MeshCache meshes_;
   TextureCache textures_;
+  std::map<std::string, GLuint> emblems_;  // by emblem name, to skip building its key
   std::vector<Entry> opaqueEntries_, transparentEntries_;
   std::vector<float> instances_;
   std::vector<Batch> opaque_, transparent_, particles_;

@@ -14,12 +14,14 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
+layout(location = 9) in vec2 aEmblemUv;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vEmblemUv;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
@@ -34,6 +36,7 @@ void main() {
   vWorld = world.xyz;
   vNormal = n;
   vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+  vEmblemUv = aEmblemUv;
   vColor = aColor;
   vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
   gl_Position = uViewProjection * world;
@@ -46,9 +49,11 @@ precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vEmblemUv;
 in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTexture;
+uniform sampler2D uEmblem;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uToLight;
@@ -70,7 +75,7 @@ float Shadow() {
 }
 
 void main() {
-  vec4 base = vColor * texture(uTexture, vUv);
+  vec4 base = vColor * texture(uTexture, vUv) * texture(uEmblem, vEmblemUv);
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);
