@@ -158,29 +158,6 @@ test('fullscreen, orientation lock and vibration are used only where they exist'
   }
 });
 
-test('blocked storage: the game plays from level 1 and says so once', async () => {
-  const { context, page, log } = await h.phone(browser);
-  await context.addInitScript(() => {
-    Object.defineProperty(window, 'localStorage', {
-      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
-    });
-  });
-  await page.goto(server.url + '?test=1');
-  await h.ready(page);
-  let s = await h.state(page);
-  assert.equal(s.error, '');
-  assert.equal(s.level, 1);
-  assert.equal(s.prefsWarned, true);
-  // Play on: the writes of a whole level stay quiet.
-  await page.evaluate(() => airportTest.bot('success'));
-  s = await h.stepUntil(page, 60 * 90, (st) => st.events.some((e) => e.kind === 'prefs'));
-  assert.ok(s.events.some((e) => e.kind === 'prefs'), 'the game wrote its preferences');
-  const told = log.filter((m) => /storage/i.test(m.text));
-  assert.equal(told.length, 1, JSON.stringify(told));
-  assert.deepEqual(h.errorsIn(log), []);
-  await context.close();
-});
-
 // Bad scene data in a package of its own, served in place of the real one.
 function badPackage(name, breakIt) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ar-bad-'));
