@@ -212,8 +212,7 @@ std::string WebApp::StateJson() const {
                   : nlohmann::json(nullptr);
   auto& events = j["events"] = nlohmann::json::array();
   for (const auto& ev : events_)
-    events.push_back({{"frame", ev.frame}, {"kind", ev.kind}, {"object", ev.object},
-                      {"detail", ev.detail}});
+    events.push_back(nlohmann::json::parse(engine::Trace::ToJson(ev)));
   return j.dump();
 }
 
