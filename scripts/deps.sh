@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libglm-dev nlohmann-json3-dev libstb-dev
-  libglfw3-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri mesa-utils-bin
+  libglfw3-dev libegl1-mesa-dev libopenal-dev libgles2-mesa-dev libgl1-mesa-dri mesa-utils-bin
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
 )

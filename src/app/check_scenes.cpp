@@ -3,6 +3,7 @@
 #include "app/runner.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace app {
 
@@ -40,6 +41,11 @@ int CheckScenes(const RunOptions& options) {
     return 1;
   }
   int bad = 0;
+  // A bad audio.json stops the engine above; a missing one would leave the game silent.
+  if (!std::filesystem::exists(options.assets / "audio.json")) {
+    std::printf("audio.json: missing: the game would have no sound\n");
+    ++bad;
+  }
   for (int i = 0; i < count; ++i) {
     for (auto& p : CheckOne(options, i)) {
       std::printf("%s\n", p.c_str());

@@ -35,6 +35,7 @@ int RunDesktop(const RunOptions& options) {
       if (*log) *log << line << '\n' << std::flush;
     };
     e->trace().keepEvents = false;
+    e->audio().SetDevice(engine::OpenAudioDevice());
     e->input().SetSource(window->PointerSource());
     auto renderer = engine::MakeGlRenderer();
     double last = window->Time();

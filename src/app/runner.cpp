@@ -3,6 +3,7 @@
 
 #include "app/bot.h"
 #include "game/game.h"
+#include "game/sounds.h"
 #include "platform/render/render.h"
 
 #include <algorithm>
@@ -129,6 +130,26 @@ std::filesystem::path FindAssets(const std::filesystem::path& given, const char*
   return "assets";
 }
 
+namespace {
+// The game's sounds; every cue and the track the game plays must be there. Assets
+// without the file (a test's tiny game) play silently; --check-scenes reports it.
+void LoadSounds(engine::Engine& e) {
+  const char* file = "audio.json";
+  if (!std::filesystem::exists(e.scenes().Loader().Assets() / file)) {
+    engine::Log("audio", "the assets have no audio.json; the game is silent");
+    return;
+  }
+  engine::SoundBank bank = engine::SoundBank::Parse(e.scenes().Loader().ReadJson(file), file);
+  for (const char* cue : game::sounds::kCues)
+    if (!bank.cues.count(cue))
+      throw engine::SceneError(std::string(file) + ": cue \"" + cue + "\": missing (the game plays it)");
+  if (!bank.music.count(game::sounds::kMusic))
+    throw engine::SceneError(std::string(file) + ": music \"" + game::sounds::kMusic +
+                             "\": missing (the game plays it)");
+  e.audio().SetBank(std::move(bank));
+}
+}  // namespace
+
 std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options) {
   if (!std::filesystem::is_directory(options.assets))
     throw engine::SceneError("assets folder " + options.assets.string() + " is missing");
@@ -147,6 +168,7 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const RunOptions& options) {
   }
   auto e = std::make_unique<engine::Engine>(eo);
   e->scenes().Loader().LoadLayers(&e->physics());
+  LoadSounds(*e);
   e->scenes().LoadBuildList();
   e->scenes().LoadScene(0);
   return e;

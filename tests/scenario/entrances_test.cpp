@@ -303,6 +303,22 @@ TEST(Entrances, SceneFiles) {
                    std::string::npos) << out;
          EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
        }},
+      {"bad audio.json in play", Play({"--no-save"}),
+       [](const Sandbox& box) { box.Put("audio.json", R"({"cues": {"pickup": {"frequency": 440, "attack": -1}}})"); },
+       1, R"(audio.json: cue "pickup": field "attack": expected a number from 0 to 2)"},
+      {"bad audio.json, checked", {"--check-scenes", "--assets", "ASSETS", "--quiet"},
+       [](const Sandbox& box) { box.Put("audio.json", R"({"cues": {"pickup": {"frequency": 440, "wave": 3}}})"); },
+       1, "", false,
+       [](const Sandbox& box) {
+         std::string out = ReadFile(box.dir() / "stdout.txt");
+         EXPECT_EQ(out, "audio.json: cue \"pickup\": field \"wave\": expected sine, square, triangle, saw or noise\n");
+       }},
+      {"audio.json without a cue the game plays", {"--check-scenes", "--assets", "ASSETS", "--quiet"},
+       [](const Sandbox& box) { box.Put("audio.json", R"({"cues": {}})"); }, 1, "", false,
+       [](const Sandbox& box) {
+         std::string out = ReadFile(box.dir() / "stdout.txt");
+         EXPECT_NE(out.find("audio.json: cue \"pickup\": missing"), std::string::npos) << out;
+       }},
   };
   for (const Case& c : cases) Check(c);
 }

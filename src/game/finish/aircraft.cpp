@@ -5,6 +5,8 @@
 #include "game/finish/aircraft.h"
 
 #include "game/props.h"
+#include "game/sounds.h"
+#include "platform/loop/loop.h"
 
 namespace game {
 
@@ -13,15 +15,20 @@ void Aircraft::Awake() {
   rampantController = NeedOwn<Aircraft_RampantController>("rampantController");
 }
 
-void Aircraft::Arrive(float posY, float posZ) { Restart(arrive, ArriveRoutine(posY, posZ)); }
+void Aircraft::Arrive(float posY, float posZ) {
+  engine().audio().Play(sounds::kAircraft);
+  Restart(arrive, ArriveRoutine(posY, posZ));
+}
 
 void Aircraft::Pass(float posY, float initPosZ, float destPosZ, float speed) {
+  engine().audio().Play(sounds::kAircraft);
   Restart(pass, PassRoutine(posY, initPosZ, destPosZ, speed));
 }
 
 // Leaving ends the arrival's script, so a ramp opening it still had pending never
 // comes; the arrival's moves are separate routines and run on.
 void Aircraft::FlyAway() {
+  engine().audio().Play(sounds::kAircraft);
   StopRoutine(arrive);
   Restart(flyAway, FlyAwayRoutine());
 }

@@ -14,6 +14,7 @@
 #include "game/luggage/stack.h"
 #include "game/player/player_states.h"
 #include "game/props.h"
+#include "game/sounds.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -68,6 +69,7 @@ engine::Routine Player_Finish::MoveUpRoutine() {
     const float b = a + box->size.y;
     const float a1 = PosZ();
     const float b1 = props::PosZ(piece) - 0.3f;
+    engine().audio().Play(sounds::kLadderStep, 1, sounds::RisingPitch(static_cast<int>(i)));
     float t = 0;
     do {
       PosY(engine::Lerp(a, b, t));

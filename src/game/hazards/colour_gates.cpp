@@ -9,6 +9,8 @@
 #include "game/hazards/scene_lookups.h"
 #include "game/player/player_movement.h"
 #include "game/player/player_states.h"
+#include "game/sounds.h"
+#include "platform/loop/loop.h"
 
 namespace game {
 
@@ -69,8 +71,11 @@ void FramePass::Awake() {
 }
 
 void FramePass::Refresh(const std::string& color) {
+  const bool wasOpen = crossbar->opened;
   crossbar->Close();
-  if (colorName == color) crossbar->Open();
+  if (colorName != color) return;
+  crossbar->Open();
+  if (!wasOpen) engine().audio().Play(sounds::kGateOpen);
 }
 
 void FramePass_CheckToPass::Awake() {
@@ -115,6 +120,7 @@ void AirportFrames_V3::RefreshAll(engine::World& world, const std::string& color
     set->Refresh(colorName);
     for (size_t i = 0; i < 2; ++i) {
       if (wasOpen[i] || !set->frameCrossbar[i]->opened) continue;
+      set->engine().audio().Play(sounds::kGateOpen);
       if (auto* light = set->frame[i]->gameObject()->GetComponent<AirportFrame_V3_Color>())
         light->Pulse();
     }

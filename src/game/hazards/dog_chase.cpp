@@ -8,6 +8,7 @@
 #include "game/hazards/dog_chase.h"
 
 #include "game/hazards/scene_lookups.h"
+#include "game/sounds.h"
 #include "platform/loop/loop.h"
 #include "game/luggage/stack.h"
 #include "game/player/player_movement.h"
@@ -42,6 +43,7 @@ void AirportFrameForDog::OnTriggerEnter(engine::Collider& other) {
   Alert();
   called = true;
   engine().haptics().Vibrate(200);
+  engine().audio().Play(sounds::kDogFrame);
 }
 
 void AirportFrameForDog::Alert() { Restart(alert, AlertRoutine()); }
@@ -104,6 +106,7 @@ void Dog::Attack() {
 }
 
 void Dog::Attacked() {
+  engine().audio().Play(sounds::kDogBite);
   playerStates->Attacked();
   stack->Remove(3);
 }

@@ -9,6 +9,8 @@
 #include "game/hazards/scene_lookups.h"
 #include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
+#include "game/sounds.h"
+#include "platform/loop/loop.h"
 
 namespace game {
 
@@ -46,7 +48,10 @@ void AirportFrame::OnTriggerEnter(engine::Collider& other) {
   Alert();
 }
 
-void AirportFrame::Alert() { Restart(alert, AlertRoutine()); }
+void AirportFrame::Alert() {
+  engine().audio().Play(sounds::kFrameAlert);
+  Restart(alert, AlertRoutine());
+}
 
 engine::Routine AirportFrame::AlertRoutine() {
   float t = 0;
@@ -96,7 +101,10 @@ void FrameRemover::OnTriggerEnter(engine::Collider& other) {
   Alert();
 }
 
-void FrameRemover::Alert() { Restart(alert, AlertRoutine()); }
+void FrameRemover::Alert() {
+  engine().audio().Play(sounds::kFrameAlert);
+  Restart(alert, AlertRoutine());
+}
 
 engine::Routine FrameRemover::AlertRoutine() {
   float t = 0;

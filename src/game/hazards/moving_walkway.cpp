@@ -7,6 +7,7 @@
 #include "game/hazards/moving_walkway.h"
 
 #include "game/hazards/scene_lookups.h"
+#include "game/sounds.h"
 #include "platform/loop/loop.h"
 #include "game/player/player_movement.h"
 
@@ -32,6 +33,7 @@ void MovablePlatform_Accelerate::Start() {
 void MovablePlatform_Accelerate::OnTriggerEnter(engine::Collider& other) {
   if (!other.gameObject()->CompareTag("Player")) return;
   engine().haptics().Vibrate(kStepVibration);
+  engine().audio().Play(sounds::kWalkwayOn);
   cameraShift->MoveAway();
   playerMovement->MoveSpeed(acceleration + normalSpeed);
 }
@@ -39,6 +41,7 @@ void MovablePlatform_Accelerate::OnTriggerEnter(engine::Collider& other) {
 void MovablePlatform_Accelerate::OnTriggerExit(engine::Collider& other) {
   if (!other.gameObject()->CompareTag("Player")) return;
   engine().haptics().Vibrate(kStepVibration);
+  engine().audio().Play(sounds::kWalkwayOff);
   cameraShift->BringCloser();
   playerMovement->MoveSpeed(normalSpeed);
 }

@@ -4,6 +4,7 @@
 // second and stops without a final write, so it rests just short of 0.
 #include "game/level/conclusion_screens.h"
 
+#include "game/sounds.h"
 #include "platform/core/core.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
@@ -19,9 +20,18 @@ void UI_ConclusionBanners::Awake() {
   slider = NeedChild(transform(), "Slider", "slider")->gameObject();
 }
 
-void UI_ConclusionBanners::Win() { Restart(win, WinRoutine()); }
+// The music steps back under a banner and its jingle.
+void UI_ConclusionBanners::Win() {
+  engine().audio().DuckMusic();
+  engine().audio().Play(sounds::kWinBanner);
+  Restart(win, WinRoutine());
+}
 
-void UI_ConclusionBanners::Loose() { Restart(loose, LooseRoutine()); }
+void UI_ConclusionBanners::Loose() {
+  engine().audio().DuckMusic();
+  engine().audio().Play(sounds::kLoseBanner);
+  Restart(loose, LooseRoutine());
+}
 
 void UI_ConclusionBanners::DisableSlider() { slider->SetActive(false); }
 
@@ -74,6 +84,7 @@ engine::Routine Confetti::ActivateRoutine(bool pairs) {
       Burst(i);
       Burst(i + 1);
       engine().haptics().Vibrate(20);
+      engine().audio().Play(sounds::kConfetti);
       co_await engine::Seconds{0.3f};
     }
   } else {
@@ -81,6 +92,7 @@ engine::Routine Confetti::ActivateRoutine(bool pairs) {
     for (int i = 0; i < confettiQuantity; ++i) {
       Burst(i);
       engine().haptics().Vibrate(20);
+      engine().audio().Play(sounds::kConfetti);
       co_await engine::NextFrame{};
     }
   }

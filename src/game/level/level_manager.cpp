@@ -5,6 +5,7 @@
 #include "game/level/level_manager.h"
 
 #include "game/level/curtain_fade.h"
+#include "game/sounds.h"
 #include "platform/loop/loop.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ void Manager_LevelManager::Start() {
   engine().scenes().LoadScene(sceneIndex);
   curtain = Need<Curtain_Fade>(NeedObject("Curtain", "curtain"), "curtain");
   curtain->MakeTransparent();
+  engine().audio().PlayMusic(sounds::kMusic);
   Report(engine::ProgressionStatus::Start);
 }
 
@@ -98,8 +100,10 @@ void Manager_LevelManager::StartLevel(int index) {
 engine::Routine Manager_LevelManager::StartLevelRoutine(int index) {
   co_await engine::Seconds{delay};
   curtain->FadeOut(fadeVelocity);
+  engine().audio().StopMusic();
   co_await engine::Seconds{fadeVelocity};
   engine().scenes().LoadScene(index);
+  engine().audio().PlayMusic(sounds::kMusic);
   curtain->FadeIn(fadeVelocity);
 }
 

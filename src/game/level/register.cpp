@@ -5,6 +5,7 @@
 #include "game/level/curtain_fade.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_number.h"
+#include "game/level/settings_buttons.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void RegisterLevelComponents() {
   registry.Register<UI_ConclusionBanners>();
   registry.Register<UI_SlideToMove>();
   registry.Register<UI_LevelNumber>();
+  registry.Register<UI_SettingsButtons>();
   registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
 }
 

@@ -8,6 +8,7 @@
 #include "game/luggage/stack.h"
 #include "game/player/player_movement.h"
 #include "game/props.h"
+#include "game/sounds.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -58,6 +59,8 @@ bool Luggage::CouldBeInStack() const {
 
 engine::Routine Luggage::AddToStackRoutine() {
   engine().haptics().Vibrate(kPulseMs);
+  // Higher with every piece already carried.
+  engine().audio().Play(sounds::kPickUp, 1, sounds::RisingPitch(stack->Count()));
   // The camera sees the count without this piece.
   mainCamera->RefreshPosition();
   const engine::Vec3 targetPosition(0, stack->Height(), 0);
@@ -114,6 +117,7 @@ void Luggage::RemoveFromStack(bool singleLuggage, bool removeFromList) {
   }
   Destroy(gameObject(), kLostLifetime);
   engine().haptics().Vibrate(kPulseMs);
+  engine().audio().Play(sounds::kThrowOff);
 }
 
 void Luggage::UnableToFall() {

@@ -4,6 +4,7 @@
 #include "game/level/conclusion_screens.h"
 #include "game/level/level_manager.h"
 #include "game/luggage/stack.h"
+#include "game/sounds.h"
 #include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
 
@@ -39,12 +40,16 @@ void Player_States::ThrowOff() { Trigger("ThrowOff"); }
 
 void Player_States::RunUp() { Trigger("RunUp"); }
 
-void Player_States::Jump() { Trigger("Jump"); }
+void Player_States::Jump() {
+  engine().audio().Play(sounds::kJump);
+  Trigger("Jump");
+}
 
 void Player_States::Attacked() { Trigger("Attacked"); }
 
 void Player_States::Cheer() {
   engine().haptics().Vibrate(kOutcomeVibration);
+  engine().audio().Play(sounds::kCheer);
   Trigger("Cheer");
   confetti->Activate(false);
   conclusionBanners->Win();
@@ -53,6 +58,7 @@ void Player_States::Cheer() {
 
 void Player_States::Dissapoint() {
   engine().haptics().Vibrate(kOutcomeVibration);
+  engine().audio().Play(sounds::kDissapoint);
   Trigger("Dissapoint");
   conclusionBanners->Loose();
   levelManager->RestartLevel();
@@ -60,6 +66,7 @@ void Player_States::Dissapoint() {
 
 void Player_States::Stop() {
   engine().haptics().Vibrate(kOutcomeVibration);
+  engine().audio().Play(sounds::kStop);
   Trigger("Stop");
   conclusionBanners->Loose();
   levelManager->RestartLevel();
@@ -67,11 +74,13 @@ void Player_States::Stop() {
 
 void Player_States::Fall() {
   engine().haptics().Vibrate(kOutcomeVibration);
+  engine().audio().Play(sounds::kFall);
   Trigger("Fall");
 }
 
 void Player_States::Dead() {
   engine().haptics().Vibrate(kDeadVibration);
+  engine().audio().Play(sounds::kDead);
   Trigger("Dead");
   conclusionBanners->Loose();
   levelManager->RestartLevel();

@@ -179,9 +179,10 @@ class SceneLoader {
 
   GameObject* BuildObject(const Json& j, Transform* parent, LoadContext& ctx,
                           bool asTemplate);
+  // A data file of the assets folder as JSON (audio.json, say). Throws SceneError.
+  Json ReadJson(const std::string& relativePath);
 
  private:
-  Json ReadJson(const std::string& relativePath);
   // A prefab file's description, read and parsed once: a level builds many
   // instances of the same few files.
   const Json& PrefabJson(const std::string& relativePath);

@@ -24,10 +24,28 @@ void Input::Sample(uint64_t frame) {
     s = source_->Sample(frame);
   else
     s = {false, position_};
-  down_ = s.held && !wasHeld_;
-  held_ = s.held;
+  const bool pressed = s.held && !wasHeld_;
+  if (!s.held) claimed_ = false;
+  // A copy: a claim may add or remove claims.
+  if (pressed)
+    for (auto [id, claim] : std::vector(claims_))
+      if (claim(s.position)) {
+        claimed_ = true;
+        break;
+      }
+  down_ = pressed && !claimed_;
+  held_ = s.held && !claimed_;
   wasHeld_ = s.held;
   position_ = s.position;
+}
+
+int Input::AddPressClaim(std::function<bool(Vec2 position)> claim) {
+  claims_.emplace_back(++nextClaim_, std::move(claim));
+  return nextClaim_;
+}
+
+void Input::RemovePressClaim(int id) {
+  std::erase_if(claims_, [id](const auto& c) { return c.first == id; });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "platform/core/core.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,11 +49,19 @@ class Input {
   // Direct control for tests and the bot: the next sample uses this state.
   void Set(PointerState state);
 
+  // Buttons over the play (sound, vibration): a press that a claim takes (it returns
+  // true for the press's position, and acts on it) belongs to the interface, and the
+  // game sees neither its down nor its hold until it is released.
+  int AddPressClaim(std::function<bool(Vec2 position)> claim);
+  void RemovePressClaim(int id);
+
  private:
   std::shared_ptr<InputSource> source_;
   bool override_ = false;
   PointerState overrideState_;
-  bool down_ = false, held_ = false, wasHeld_ = false;
+  bool down_ = false, held_ = false, wasHeld_ = false, claimed_ = false;
+  std::vector<std::pair<int, std::function<bool(Vec2)>>> claims_;
+  int nextClaim_ = 0;
   Vec2 position_{0, 0};
   int width_ = 1080, height_ = 1920;
 };

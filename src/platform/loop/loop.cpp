@@ -79,6 +79,7 @@ void Engine::Step(float frameTime) {
   });
   world_->ReclaimDestroyed();
   routines_->Compact();
+  audio_.Poll();
   if (onStage) onStage("end");
 }
 

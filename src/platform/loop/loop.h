@@ -14,6 +14,7 @@
 // The headless runner steps with a fixed frame time so that every run repeats.
 #pragma once
 
+#include "platform/audio/audio.h"
 #include "platform/data/data.h"
 #include "platform/input/input.h"
 #include "platform/loop/routine.h"
@@ -53,6 +54,7 @@ class Engine {
   Preferences& prefs() { return *prefs_; }
   Analytics& analytics() { return analytics_; }
   Haptics& haptics() { return haptics_; }
+  Audio& audio() { return audio_; }
   Random& random() { return random_; }
   Trace& trace() { return trace_; }
   SceneManager& scenes() { return *scenes_; }
@@ -103,6 +105,7 @@ class Engine {
   Trace trace_;
   Analytics analytics_{&trace_};
   Haptics haptics_{&trace_};
+  Audio audio_{&trace_};
   Random random_;
   Input input_;
   std::unique_ptr<Preferences> prefs_;

@@ -77,6 +77,16 @@ std::string Trace::ToJson(const TraceEvent& e) {
       j["key"] = d.substr(4, eq - 4);
       j["value"] = ToInt(d.substr(eq + 1));
     }
+  } else if (e.kind == "sound") {
+    std::string cue, volume, pitch;
+    SplitEnds(d, &cue, &volume, &pitch);
+    j["cue"] = cue;
+    j["volume"] = std::atof(volume.c_str());
+    j["pitch"] = std::atof(pitch.c_str());
+  } else if (e.kind == "music") {
+    size_t sp = d.find(' ');
+    j["op"] = d.substr(0, sp);
+    j["track"] = sp == std::string::npos ? "" : d.substr(sp + 1);
   } else if (!d.empty()) {
     j["detail"] = d;
   }
@@ -108,7 +118,7 @@ void Haptics::Initialize() { trace_->Record("haptics", "", "init"); }
 
 void Haptics::Vibrate(int milliseconds) {
   trace_->Record("haptics", "", "vibrate " + std::to_string(milliseconds));
-  if (device) device(milliseconds);
+  if (device && enabled) device(milliseconds);
 }
 
 void Random::Seed(uint64_t seed) { state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }

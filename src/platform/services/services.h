@@ -10,6 +10,8 @@
 //   scene      ""       "request 2" | "load 2 scenes/level02.json"
 //   prefs      ""       "set level=2" | "delete all"
 //   create     object   "" (an Instantiate copy)       destroy  object  ""
+//   sound      ""       "pickup 1 1.122"   (cue, volume, pitch)
+//   music      ""       "play theme" | "duck theme" | "stop theme"
 #pragma once
 
 #include <cstdint>
@@ -70,6 +72,8 @@ class Haptics {
   void Initialize();
   void Vibrate(int milliseconds);
   std::function<void(int milliseconds)> device;  // the platform's motor, if any
+  // The player's setting: when off, vibrations are still traced but reach no motor.
+  bool enabled = true;
 
  private:
   Trace* trace_;
