@@ -6,15 +6,32 @@
 // the same world shapes, masses, frozen rotation axes, velocities and layer matrix;
 // triggers become objects without contact response. From there both worlds step
 // alone, without the game, in batches of kSteps steps that start from that state
-// again. Bullet gets its usual broadphase and solver, no sleeping (ours has none,
-// and the character never rests in play) and no refresh of still boxes.
+// again.
+//
+// How each side is set up, and why that is fair:
+//  - ours: the world as the game leaves it, stepped with the game's fixed step and
+//    no trigger sink (the calls would go to behaviours, which Bullet has not);
+//  - Bullet: its usual dynamic tree broadphase, sequential impulse solver and default
+//    collision configuration, one step per call (no substeps). Still colliders are
+//    plain collision objects put to sleep (ISLAND_SLEEPING), which is what Bullet
+//    does itself for every static body it is given: their boxes are then not
+//    recomputed each step and they sit in the broadphase's fixed set. Pairs and
+//    contacts are the same as with them awake, since a sleeping still object still
+//    meets every awake body. Bodies never sleep (DISABLE_DEACTIVATION): ours has no
+//    sleeping and the character never rests in play. Pairs of two still objects
+//    are filtered out, as ours never makes them.
+//  - what Bullet does not get: the trigger colliders carried by a body stay where
+//    they were copied (ours moves them with the body each step), which, if anything,
+//    flatters Bullet.
 //
 // BM_PhysicsStep/level:L/factor:F runs both on the level's run laid down F times
 // (see bench_support.h), which is how the step cost is plotted against the collider
-// count. Counters: ours_us and bullet_us per step, ratio = ours / Bullet; the time
-// column is our batch of kSteps steps.
+// count. Counters: ours_us and bullet_us per step, ratio = ours / Bullet, stacked =
+// the pieces in the stack at the snapshot; the time column is our batch of kSteps
+// steps.
 #include "bench_support.h"
 
+#include "game/luggage/stack.h"
 #include "platform/physics/geometry.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +63,7 @@ struct Scene {
   std::unique_ptr<engine::Engine> engine;
   std::vector<BodyState> bodies;
   std::vector<engine::Collider*> colliders;  // live and shown
+  int stacked = 0;                           // pieces in the stack then
 
   void Restore() {
     for (auto& b : bodies) {
@@ -67,6 +85,8 @@ Scene MakeScene(const bs::fs::path& assets, int scene, float stopZ) {
     auto* player = s.engine->world().FindWithTag("Player");
     if (player && player->transform()->Position().z >= stopZ) break;
   }
+  if (auto* stack = s.engine->world().FindByName("Stack"))
+    if (auto* st = stack->GetComponent<game::Stack>()) s.stacked = st->Count();
   for (engine::GameObject* o : s.engine->world().Objects()) {
     if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
     for (auto& c : o->Components()) {
@@ -196,7 +216,9 @@ class BulletWorld {
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (onBody) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     obj->setCollisionFlags(flags);
-    if (onBody) obj->setActivationState(DISABLE_DEACTIVATION);
+    // A still object sleeps, as Bullet puts every static body it is given to sleep;
+    // a body's trigger stays awake.
+    obj->setActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world_->addCollisionObject(obj.get());
     objects_.push_back(std::move(obj));
   }
@@ -292,6 +314,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   const double steps = static_cast<double>(state.iterations()) * kSteps;
   state.counters["colliders"] = physics.ColliderCount();
   state.counters["bodies"] = physics.BodyCount();
+  state.counters["stacked"] = scene.stacked;
   state.counters["ours_us"] = ours / steps * 1e6;
 #ifdef AR_WITH_BULLET
   state.counters["bullet_us"] = bulletTime / steps * 1e6;

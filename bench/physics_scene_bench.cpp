@@ -8,14 +8,22 @@
 // units per second with some steering, and 20 thrown pieces tumbling near it (thrown
 // again every 3 s, so they never all settle). Each step also casts the character's
 // four short radar rays. The layers collide as the game's do (the character meets
-// neither lying nor thrown luggage, thrown pieces not each other). Bullet runs with
-// its usual sleeping of resting bodies, and without refreshing the boxes of still
-// objects every step.
+// neither lying nor thrown luggage, thrown pieces not each other).
+//
+// How each side is set up, and why that is fair: ours is the game's physics world as
+// the game uses it; Bullet gets its usual dynamic tree broadphase, sequential impulse
+// solver, default collision configuration and sleeping of resting bodies, one step
+// per call. Its still boxes are plain collision objects put to sleep
+// (ISLAND_SLEEPING), as Bullet does itself for static bodies, so that their boxes are
+// not recomputed each step; its triggers are objects without contact response whose
+// overlaps are read from the manifolds, as a trigger system on Bullet does. The
+// character never sleeps on either side. The pair filters match our layer matrix.
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +38,7 @@ namespace {
 using engine::Vec3;
 
 constexpr float kStep = 0.02f;
+constexpr int kBatch = 50;  // steps per timed batch
 constexpr int kThrown = 20, kTriggers = 50, kReset = 150;
 enum Layer { kPlayer = 6, kOwnerless = 7, kLost = 9, kTrigger = 11, kTrack = 12 };
 
@@ -126,13 +135,6 @@ struct OurScene {
   }
 };
 
-void OurStep(benchmark::State& state) {
-  OurScene s(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 10; ++i) s.Step();
-  for (auto _ : state) s.Step();
-  state.counters["colliders"] = s.engine.physics().ColliderCount();
-}
-BENCHMARK(OurStep)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 #ifdef AR_WITH_BULLET
 
@@ -241,14 +243,51 @@ struct BulletScene {
   }
 };
 
-void BulletStep(benchmark::State& state) {
-  BulletScene s(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 10; ++i) s.Step();
-  for (auto _ : state) s.Step();
-}
-BENCHMARK(BulletStep)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
 #endif
+
+template <class F>
+double TimeBatch(F&& step) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBatch; ++i) step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Both scenes in one run, batch for batch, so that the ratio is taken under the same
+// load on a shared machine. The time column is our batch of kBatch steps.
+void BM_SceneStep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  OurScene ours(count);
+  for (int i = 0; i < 10; ++i) ours.Step();
+  double oursTime = 0;
+#ifdef AR_WITH_BULLET
+  BulletScene bullet(count);
+  for (int i = 0; i < 10; ++i) bullet.Step();
+  double bulletTime = 0;
+#endif
+  for (auto _ : state) {
+    double t = TimeBatch([&] { ours.Step(); });
+    oursTime += t;
+    state.SetIterationTime(t);
+#ifdef AR_WITH_BULLET
+    bulletTime += TimeBatch([&] { bullet.Step(); });
+#endif
+  }
+  const double steps = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["colliders"] = ours.engine.physics().ColliderCount();
+  state.counters["ours_us"] = oursTime / steps * 1e6;
+#ifdef AR_WITH_BULLET
+  state.counters["bullet_us"] = bulletTime / steps * 1e6;
+  state.counters["ratio"] = oursTime / bulletTime;
+#endif
+}
+BENCHMARK(BM_SceneStep)
+    ->ArgName("boxes")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

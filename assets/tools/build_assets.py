@@ -48,6 +48,8 @@ def write_prefabs():
     }
     for name, value in prefabs.items():
         write("prefabs/%s.json" % name, value)
+    for step in range(1, 44 // models.MARKER_STEP + 1):
+        write("prefabs/markers/x%d.json" % step, models.xscale_marker(step))
     for lane, length in sorted({(i.lane == "full", i.length) for level in LEVELS
                                 for i in level.items if i.kind == "walkway"}):
         write(walkway_prefab(lane, length), models.walkway(8.0 if lane else 3.0, length))

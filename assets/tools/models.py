@@ -4,6 +4,8 @@ faces +z with its origin on the ground, so a piece or a character stands where i
 placed. Colours come from materials.json (a material's name is the colour name the game
 compares)."""
 
+import math
+
 from jsonout import (box, cap, cyl, inst, mirror, obj, plane, r, rbox, renderer, sph, ui,
                      materials)
 
@@ -171,9 +173,14 @@ SKIN = (0.98, 0.8, 0.66, 1)
 
 def slider():
     plane_icon = ui("Goal", (1, 0.5), (54, 0), (86, 86), (1, 1, 1, 0.95), "circle", children=[
-        ui("Body", pos=(0, 0), size=(58, 14), color=NAVY, sprite="rounded"),
-        ui("Wing", pos=(4, 0), size=(14, 54), color=NAVY, sprite="rounded"),
-        ui("Tail", pos=(-24, 0), size=(8, 26), color=NAVY, sprite="rounded")])
+        # An airliner seen from the side, nose to the right: the bar leads to it.
+        ui("Body", pos=(2, -2), size=(62, 17), color=NAVY, sprite="rounded"),
+        ui("Fin", pos=(-23, 11), size=(12, 24), color=NAVY, sprite="rounded"),
+        ui("Stabiliser", pos=(-24, 0), size=(20, 6), color=NAVY, sprite="rounded"),
+        ui("Wing", pos=(-2, -9), size=(30, 7), color=NAVY, sprite="rounded"),
+        ui("Engine", pos=(4, -14), size=(15, 8), color=NAVY, sprite="rounded"),
+        ui("Windows", pos=(12, 1), size=(26, 3), color=(1, 1, 1, 0.9)),
+        ui("Cockpit", pos=(28, 1), size=(6, 4), color=(1, 1, 1, 0.9), sprite="rounded")])
     bag_icon = ui("Bag", (0, 0.5), (-50, -4), (58, 46), (0.98, 0.55, 0.16, 1), "rounded",
                   children=[ui("Handle", pos=(0, 30), size=(26, 14), color=(0.4, 0.22, 0.1, 1),
                                sprite="rounded"),
@@ -258,19 +265,86 @@ def xscale_cell():
         comment="One row of the multiplier scale: 1 high, stretched to its piece's height.")
 
 
-def xscale_marker():
-    return obj("X", [renderer(["Marker", "DarkGrey"], [
-        rbox((0.62, 0.28, 0.12), (0, 0, 0), 0, roundness=0.05),
-        box((0.26, 0.06, 0.14), (0, 0, 0), 1, rot=(0, 0, 45)),
-        box((0.26, 0.06, 0.14), (0, 0, 0), 1, rot=(0, 0, -45))])],
-        comment="The 'x' plate beside a row of the scale.")
+# Seven-segment digits: which of the segments a (top), b (upper right), c (lower
+# right), d (bottom), e (lower left), f (upper left), g (middle) each digit lights.
+DIGITS = ["abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg",
+          "abcdfg"]
+
+
+def glyph_parts(text, centre, height, material, depth=0.03):
+    """Boxes that spell `text` (digits and "x") on a face turned to local +z. The scale
+    stands turned towards the track, where a reader sees local -x on the right, so the
+    characters are laid from +x to -x."""
+    width, stroke, gap = height * 0.55, height * 0.16, height * 0.28
+    cx, cy, cz = centre
+    total = len(text) * width + (len(text) - 1) * gap
+    parts = []
+    for i, ch in enumerate(text):
+        x = cx + total / 2 - width / 2 - i * (width + gap)
+        if ch == "x":
+            for angle in (40, -40):
+                parts.append(box((stroke, height * 0.8, depth), (x, cy - height * 0.1, cz),
+                                 material, rot=(0, 0, angle)))
+            continue
+        h, w, v = height / 2, width / 2, height / 2 + stroke / 2
+        seg = {"a": ((width, stroke), (0, h)), "g": ((width, stroke), (0, 0)),
+               "d": ((width, stroke), (0, -h)), "f": ((stroke, v), (w, h / 2)),
+               "b": ((stroke, v), (-w, h / 2)), "e": ((stroke, v), (w, -h / 2)),
+               "c": ((stroke, v), (-w, -h / 2))}
+        for name in DIGITS[int(ch)]:
+            (sx, sy), (ox, oy) = seg[name]
+            parts.append(box((sx, sy, depth), (x + ox, cy + oy, cz), material))
+    return parts
+
+
+# Every fifth row of the scale carries a numbered plate: "x1" at 5 pieces, "x2" at 10...
+MARKER_STEP = 5
+
+
+def turned(parts, yaw):
+    """The parts turned about the model's vertical axis by `yaw` degrees (+z towards +x)."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    out = []
+    for p in parts:
+        x, y, z = p.get("offset", [0, 0, 0])
+        rx, ry, rz = p.get("rotation", [0, 0, 0])
+        out.append(dict(p, offset=r([x * c + z * s, y, -x * s + z * c]),
+                        rotation=r([rx, ry + yaw, rz])))
+    return out
+
+
+# The markers face the track, turned this far towards the runner coming up from behind.
+MARKER_YAW = 35
+
+
+def xscale_marker(step=None):
+    """A row's marker, in front of the cell's face towards the track (local +z) until the
+    finish slides the markers along the track: a numbered plate every fifth row, a short
+    tick on the others."""
+    if step is None:
+        return obj("X", [renderer(["Marker", "DarkGrey"], turned([
+            rbox((0.36, 0.08, 0.05), (0, 0, 0.3), 1, roundness=0.02)], MARKER_YAW))],
+            comment="A tick beside a row of the scale.")
+    label = "x%d" % step
+    # Named like every marker: the trace lists the markers made by name.
+    return obj("X", [renderer(["Marker", "DarkGrey"], turned([
+        rbox((0.24 + 0.24 * len(label), 0.34, 0.06), (0, 0, 0.3), 0, roundness=0.05)] +
+        glyph_parts(label, (0, 0, 0.345), 0.24, 1), MARKER_YAW))],
+        comment="The numbered plate of row %d of the scale." % (step * MARKER_STEP))
+
+
+def marker_prefab(row):
+    if (row + 1) % MARKER_STEP:
+        return "prefabs/xscale_marker.json"
+    return "prefabs/markers/x%d.json" % ((row + 1) // MARKER_STEP)
 
 
 def xscale(markers=44):
     return obj("xScale", [
         {"type": "XScale", "xScaleCell": {"prefab": "prefabs/xscale_cell.json"},
-         "x": [{"prefab": "prefabs/xscale_marker.json"}] * markers},
-        renderer(["Metal", "Accent"], [cyl((0.22, 18, 0.22), (0, 9, 0.38), 0),
+         "x": [{"prefab": marker_prefab(i)} for i in range(markers)]},
+        # The pole stands behind the cells, away from the track.
+        renderer(["Metal", "Accent"], [cyl((0.22, 18, 0.22), (0, 9, -0.42), 0),
                                        box((1.7, 0.12, 1.0), (0, 0.06, 0), 1)]),
     ], comment="The multiplier scale: cells are built here, one per carried piece.")
 
@@ -302,7 +376,9 @@ def ground():
     return obj("Ground", [
         {"type": "BoxCollider", "size": [70, 1, 220], "center": [0, -0.5, 108]},
         renderer(["Tarmac", {"base": "Paint"}, "White"], [
-            box((70, 0.4, 220), (0, -0.2, 108), 0),
+            # Drawn a little below its collider's top: the track runs on over the apron,
+            # and two faces at the same height flicker in stripes.
+            box((70, 0.4, 220), (0, -0.215, 108), 0),
             box((0.4, 0.02, 200), (-6.5, 0.01, 110), 1),
             box((0.4, 0.02, 200), (6.5, 0.01, 110), 1),
             box((0.3, 0.02, 200), (0, 0.01, 110), 2)], shadows=False),
@@ -408,28 +484,42 @@ def see_through(colour, alpha):
     return {"base": colour, "color": r([c[0], c[1], c[2], alpha]), "transparent": True}
 
 
-def scanner_posts(mat_panel):
+def scanner_posts(mat_panel, mat_cap=2):
     parts = []
     for s in (-1, 1):
         parts += [rbox((0.6, 3.4, 1.0), (s * 4.55, 1.7, 0), 0, roundness=0.12),
                   box((0.2, 2.8, 0.8), (s * 4.2, 1.6, 0), mat_panel),
-                  rbox((0.9, 0.5, 1.2), (s * 4.55, 3.55, 0), 2, roundness=0.12)]
+                  rbox((0.9, 0.5, 1.2), (s * 4.55, 3.55, 0), mat_cap, roundness=0.12)]
     return parts
 
 
+# A frame that takes a colour shows it from afar: a see-through curtain of that colour
+# across the track (the stack passes through it), a floor band and the post caps.
+CURTAIN_ALPHA = 0.2
+
+
+def colour_curtain(width, x, mat_curtain, mat_solid):
+    return [box((width, 3.3, 0.04), (x, 1.65, 0), mat_curtain),
+            box((width, 0.025, 1.2), (x, 0.0125, 0), mat_solid)]
+
+
+def flasher_materials(colour):
+    return ["White", see_through(colour, 0.2), colour, see_through(colour, CURTAIN_ALPHA)]
+
+
 def flasher_frame():
-    body = obj("Body", [renderer(["White", see_through("Red", 0.2), "DarkGrey"],
-                                 scanner_posts(1) + [box((8.2, 0.02, 1.2), (0, 0.012, 0), 1)])])
+    body = obj("Body", [renderer(flasher_materials("Red"),
+                                 scanner_posts(1) + colour_curtain(8.5, 0, 3, 2))])
     return obj("FlasherFrame", [
         {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
         {"type": "AirportFrame"}], [body], layer="Trigger",
-        comment="Takes every piece of its colour (child 0's material 1); the flasher turns "
-                "opaque.")
+        comment="Takes every piece of its colour (child 0's material 1, on the posts' panels); "
+                "the flasher turns opaque. Materials 2 and 3 show the colour from afar.")
 
 
 def flasher_variant(colour):
-    return inst("prefabs/flasher_frame.json", sets={"Body/MeshRenderer": {
-        "materials": ["White", see_through(colour, 0.2), "DarkGrey"]}})
+    return inst("prefabs/flasher_frame.json",
+                sets={"Body/MeshRenderer": {"materials": flasher_materials(colour)}})
 
 
 def lamp(name):
@@ -438,25 +528,32 @@ def lamp(name):
         box((0.9, 0.14, 0.14), (0, 0.5, 0), 0)])])
 
 
+def glass_materials(colour):
+    return ["White", see_through(colour, 0.4), colour, see_through(colour, CURTAIN_ALPHA)]
+
+
 def glass_frame():
     def post(name, s):
         glass_x = -s * 1.0
-        return obj(name, [renderer(["White", see_through("Blue", 0.4)], [
+        return obj(name, [renderer(glass_materials("Blue"), [
             rbox((0.6, 3.3, 0.9), (0, 1.65, 0), 0, roundness=0.12),
             box((1.5, 2.9, 0.1), (glass_x, 1.6, 0), 1),
             box((1.62, 0.1, 0.16), (glass_x, 3.08, 0), 0),
             box((1.62, 0.1, 0.16), (glass_x, 0.12, 0), 0),
             box((0.1, 3.0, 0.16), (glass_x - s * 0.76, 1.6, 0), 0),
-            rbox((0.8, 0.3, 1.0), (0, 3.4, 0), 0, roundness=0.1)])],
+            rbox((0.8, 0.3, 1.0), (0, 3.4, 0), 2, roundness=0.1)] +
+            # Each post draws its half of the curtain, from itself to the middle.
+            colour_curtain(4.25, -s * 2.4, 3, 2))],
             [dict(lamp("Lamp"), position=[0, 3.55, 0])], position=(s * 4.55, 0, 0))
     return obj("GlassFrame", [
         {"type": "BoxCollider", "isTrigger": True, "size": [8.6, 3, 1], "center": [0, 1.5, 0]},
         {"type": "FrameRemover"}], [post("PostL", -1), post("PostR", 1)], layer="Trigger",
-        comment="Two posts, each with its glass (material 1) and its lamp (child 0).")
+        comment="Two posts, each with its glass (material 1) and its lamp (child 0); materials "
+                "2 and 3 show the colour from afar.")
 
 
 def glass_variant(colour):
-    glass = {"materials": ["White", see_through(colour, 0.4)]}
+    glass = {"materials": glass_materials(colour)}
     return inst("prefabs/glass_frame.json",
                 sets={"PostL/MeshRenderer": glass, "PostR/MeshRenderer": glass})
 
@@ -504,9 +601,11 @@ def dog_frame():
 def dog_stopper(width=2.6):
     parts = [box((width, 0.02, 6.0), (0, 0.012, 3.0), 0),
              cyl((0.7, 0.22, 0.7), (0.6, 0.11, 1.2), 1), cyl((0.55, 0.05, 0.55), (0.6, 0.2, 1.2), 2),
-             cap((0.16, 0.6, 0.16), (-0.5, 0.1, 4.2), 3, rot=(0, 0, 90)),
-             sph(0.2, (-0.82, 0.12, 4.26), 3), sph(0.2, (-0.82, 0.12, 4.14), 3),
-             sph(0.2, (-0.18, 0.12, 4.26), 3), sph(0.2, (-0.18, 0.12, 4.14), 3)]
+             # The bone lies between the places where the levels set bags down (2 apart
+             # from the pad's start, in the lane's middle), never under one.
+             cap((0.16, 0.6, 0.16), (0.6, 0.1, 5.0), 3, rot=(0, 0, 90)),
+             sph(0.2, (0.28, 0.12, 5.06), 3), sph(0.2, (0.28, 0.12, 4.94), 3),
+             sph(0.2, (0.92, 0.12, 5.06), 3), sph(0.2, (0.92, 0.12, 4.94), 3)]
     if width > 4:  # a row across the track: a bowl and a bone in each lane
         parts = parts[:1] + [dict(p, offset=r([p["offset"][0] + dx] + p["offset"][1:]))
                              for dx in (-2.7, 0, 2.7) for p in parts[1:]]

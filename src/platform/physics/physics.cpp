@@ -167,8 +167,11 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components that outlive the world must not call back into it.
-  for (ColliderProxy& p : impl_->proxies)
-    if (p.alive) p.collider->registry = nullptr, p.collider->proxy = -1;
+  for (ColliderProxy& p : impl_->proxies) {
+    if (!p.alive) continue;
+    p.collider->registry = nullptr, p.collider->proxy = -1;
+    if (p.transform->Watcher() == impl_.get()) p.transform->Watch(nullptr, -1);
+  }
   for (BodyProxy& b : impl_->bodies)
     if (b.alive) b.rb->registry = nullptr, b.rb->proxy = -1;
 }
@@ -187,10 +190,13 @@ void PhysicsWorld::Add(Collider* c) {
   w.proxies.push_back(p);
   c->proxy = index;
   c->registry = this;
+  w.WatchCollider(c);
+  w.structureChanged = true;
   // Until the next step claims it, a collider under a body counts as the body's.
   if (Rigidbody* rb = c->AttachedRigidbody(); rb && rb->registry == this) {
     w.proxies[index].body = rb->proxy;
     w.bodyColliders.push_back(index);
+    ++w.bodyListVersion;
   } else {
     w.PlaceInTree(index);
     w.added.push_back(index);
@@ -205,6 +211,7 @@ void PhysicsWorld::Remove(Collider* c) {
   p.treeLeaf = -1;
   p.alive = false;
   w.QueueRemovedExits(p.seq);
+  w.UnwatchCollider(c);
   c->proxy = -1;
   c->registry = nullptr;
   w.compactNeeded = true;
@@ -220,6 +227,7 @@ void PhysicsWorld::Add(Rigidbody* b) {
   b->proxy = static_cast<int>(w.bodies.size());
   b->registry = this;
   w.bodies.push_back(p);
+  w.structureChanged = true;
 }
 
 void PhysicsWorld::Remove(Rigidbody* b) {
@@ -246,15 +254,28 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   Impl& w = *impl_;
   ++w.stamp;
+  const bool claim = rereadAll || w.structureChanged || w.compactNeeded ||
+                     Transform::HierarchyCount() != w.claimedHierarchy;
   w.Compact();
-  w.Claim();
-  w.RefreshAll();
+  if (claim) {
+    w.Claim();
+    w.RefreshAll();
+    w.ForgetMoved();
+    w.structureChanged = false;
+    w.claimedHierarchy = Transform::HierarchyCount();
+  } else {
+    w.RefreshMoved();
+  }
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false, layers_);
     w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
-    w.RefreshBodyColliders();
+    // What Integrate wrote: the bodies that moved (and what they carry).
+    if (rereadAll || claim)
+      w.RefreshBodyColliders();
+    else
+      w.RefreshMoved();
   }
   w.FindPairs(0, true, layers_);
   w.UpdateOverlaps(layers_);

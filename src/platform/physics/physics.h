@@ -161,11 +161,18 @@ class PhysicsWorld {
   Vec3 gravity{0, -9.81f, 0};
   LayerMatrix& Layers() { return layers_; }
   const LayerMatrix& Layers() const { return layers_; }
+  // A check on the world's memory of what changed: when set, every step re-reads
+  // every collider and every body's parts, and the ray index is made afresh, as if
+  // nothing were remembered between steps. Slow; the trace-identity test plays every
+  // level both ways and expects the same trace.
+  bool rereadAll = false;
 
   // One simulation step of `dt` seconds: integrate, collide, resolve, then report
   // trigger entry and exit through `sink` (exits first, each call for both sides).
-  // Every collider's transform is read again (a matrix compare for one that did not
-  // move, some 10-20 ns); the rest of the cost follows the bodies and what is near
+  // A still collider is read again only when its transform (or a parent's) was
+  // written since the last step, so one that nobody moves costs nothing; its own
+  // values (size, centre, radius) are read when it is added and whenever its
+  // transform is written. The rest of the cost follows the bodies and what is near
   // them.
   void Step(float dt, const TriggerSink& sink);
   // Exit calls for overlaps that ended because a collider was destroyed this frame;

@@ -8,9 +8,12 @@
 //  1. drop what was removed since the last step (keeping the order);
 //  2. claim colliders for bodies: a walk of each body's subtree, stopping at children
 //     that carry a body of their own, gives the nearest-body rule and, on the way
-//     down, whether each body collider is shown;
-//  3. re-read every collider's world shape from its transform (a matrix compare when
-//     nothing moved); still colliders that moved are moved in the tree;
+//     down, whether each body collider is shown
+//     (skipped while no parent, shown state, collider or body changed anywhere);
+//  3. re-read the world shapes of the body colliders and of the still colliders
+//     whose transforms were written since the last step (a matrix compare when
+//     nothing moved); still colliders that moved are moved in the tree. A still
+//     collider nobody wrote costs nothing;
 //  4. contacts of dynamic bodies, solve, integrate, write the poses back;
 //  5. re-read the body colliders and find trigger overlaps at the new poses; report
 //     exits, then entries.
@@ -98,7 +101,7 @@ struct CachedContact {
   float twist = 0;
 };
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<ColliderProxy> proxies;
   std::vector<BodyProxy> bodies;
   std::vector<int> bodyColliders;  // proxies that belong to a body, in claim order
@@ -110,6 +113,27 @@ struct PhysicsWorld::Impl {
   uint32_t stamp = 1;
   bool compactNeeded = false;
   uint64_t compactions = 0;  // times proxies were renumbered
+
+  // What changed since the last step. Every collider's transform is watched: per
+  // slot, the colliders on that object; a slot whose transform was written is queued
+  // once. The claim is made again only when a collider or a body came or went, or a
+  // parent or a shown state changed anywhere (Transform::HierarchyCount).
+  std::vector<std::vector<Collider*>> slotColliders;
+  std::vector<char> slotQueued, rayQueued;  // per slot: for the next step, the next ray
+  std::vector<int> freeSlots, movedSlots, rayMovedSlots;
+  bool structureChanged = true;
+  uint64_t claimedHierarchy = 0;
+  void Moved(int slot) override {
+    if (!rayQueued[slot]) {
+      rayQueued[slot] = 1;
+      rayMovedSlots.push_back(slot);
+    }
+    if (slotQueued[slot]) return;
+    slotQueued[slot] = 1;
+    movedSlots.push_back(slot);
+  }
+  // Bumped whenever bodyColliders changes (a claim, a compaction, an added collider).
+  uint64_t bodyListVersion = 0;
 
   std::vector<OverlapRecord> overlaps;  // sorted by (a, b)
   std::vector<TriggerEvent> removedExits;
@@ -132,7 +156,8 @@ struct PhysicsWorld::Impl {
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
   // boxes, as their transforms stand. Made afresh when the list of body colliders
-  // changes; brought up to date when a transform has been written since.
+  // changes; otherwise only the entries whose transforms were written since are read
+  // again and moved to their place.
   struct RayEntry {
     float minY = 0, maxY = 0;
     int proxy = -1;
@@ -141,10 +166,9 @@ struct PhysicsWorld::Impl {
     ShapeParams params;
   };
   std::vector<RayEntry> rayIndex;
-  std::vector<int> rayList;      // bodyColliders as the index was made from it
-  uint64_t rayCompactions = 0;   // `compactions` then (compaction renumbers proxies)
-  float rayReach = 0;            // the tallest entry
-  uint64_t rayWrites = 0;  // Transform::WriteCount() when it was last brought up to date
+  std::vector<int> rayPos;              // per proxy: its entry, or -1
+  uint64_t rayListVersion = ~0ull;      // bodyListVersion the index was made from
+  float rayReach = 0;                   // at least the tallest entry
 
   // world_sync.cpp
   void Compact();
@@ -153,7 +177,11 @@ struct PhysicsWorld::Impl {
   bool HasOwnBody(const GameObject* go) const;
   bool Refresh(ColliderProxy& p);
   void RefreshAll();
+  void RefreshMoved();
+  void ForgetMoved();
   void RefreshBodyColliders();
+  void WatchCollider(Collider* c);
+  void UnwatchCollider(Collider* c);
   void PlaceInTree(int index);
   bool IsActive(ColliderProxy& p);
   // world_step.cpp
@@ -165,7 +193,9 @@ struct PhysicsWorld::Impl {
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
   // raycast.cpp
-  void SyncRayIndex();
+  void SyncRayIndex(bool afresh);
+  void RebuildRayIndex();
+  void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e);
 };
 

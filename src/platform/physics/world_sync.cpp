@@ -5,6 +5,8 @@
 // its tree entry are rebuilt only for colliders whose matrix or own values changed.
 #include "platform/physics/world_impl.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void PhysicsWorld::Impl::Compact() {
@@ -35,6 +37,7 @@ void PhysicsWorld::Impl::Compact() {
   proxies.resize(n);
   // Claim() rebuilds the body collider list from scratch.
   bodyColliders.clear();
+  ++bodyListVersion;
 }
 
 bool PhysicsWorld::Impl::HasOwnBody(const GameObject* go) const {
@@ -70,6 +73,7 @@ void PhysicsWorld::Impl::Walk(GameObject* go, int body, bool active) {
 void PhysicsWorld::Impl::Claim() {
   for (ColliderProxy& p : proxies) p.claim = -1;
   bodyColliders.clear();
+  ++bodyListVersion;
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodyProxy& b = bodies[i];
     GameObject* go = b.rb->gameObject();
@@ -116,6 +120,58 @@ void PhysicsWorld::Impl::RefreshAll() {
       if (inTree && p.treeLeaf >= 0) tree.Move(p.treeLeaf, p.aabb);
     }
   }
+}
+
+// The same as RefreshAll while the claim stands: only the colliders whose transforms
+// were written since the last refresh (the others would compare equal).
+void PhysicsWorld::Impl::RefreshMoved() {
+  for (int slot : movedSlots) {
+    for (Collider* c : slotColliders[slot]) {
+      ColliderProxy& p = proxies[c->proxy];
+      if (!Refresh(p) || p.body >= 0) continue;
+      bool inTree = p.treeLeaf >= 0;
+      PlaceInTree(c->proxy);
+      if (inTree && p.treeLeaf >= 0) tree.Move(p.treeLeaf, p.aabb);
+    }
+  }
+  ForgetMoved();
+}
+
+void PhysicsWorld::Impl::ForgetMoved() {
+  for (int slot : movedSlots) slotQueued[slot] = 0;
+  movedSlots.clear();
+}
+
+void PhysicsWorld::Impl::WatchCollider(Collider* c) {
+  Transform* t = c->transform();
+  if (t->Watcher() == this) {
+    slotColliders[t->WatchSlot()].push_back(c);
+    return;
+  }
+  int slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(slotColliders.size());
+    slotColliders.emplace_back();
+    slotQueued.push_back(0);
+    rayQueued.push_back(0);
+  }
+  slotColliders[slot].assign(1, c);
+  t->Watch(this, slot);
+}
+
+void PhysicsWorld::Impl::UnwatchCollider(Collider* c) {
+  Transform* t = c->transform();
+  if (t->Watcher() != this) return;
+  int slot = t->WatchSlot();
+  auto& list = slotColliders[slot];
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  if (!list.empty()) return;
+  t->Watch(nullptr, -1);
+  // A queued slot stays queued; whoever takes it next is merely refreshed once more.
+  freeSlots.push_back(slot);
 }
 
 void PhysicsWorld::Impl::RefreshBodyColliders() {

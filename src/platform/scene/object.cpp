@@ -32,6 +32,7 @@ void StopRoutinesBelow(GameObject* o, Engine& engine) {
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
+  ++Transform::hierarchyCount_;
   bool wasLive = ActiveInHierarchy();
   activeSelf_ = active;
   if (isTemplate_ || destroyed_) return;

@@ -44,6 +44,17 @@ class SceneError : public std::runtime_error {
 // "Root/Child/Object", for messages.
 std::string ObjectPath(const GameObject* object);
 
+// Told of every write that moves a watched transform, its own or a parent's, with
+// the slot it was watched with. The physics watches its colliders' transforms, so that
+// a still collider costs nothing while nothing moves it.
+class TransformWatcher {
+ public:
+  virtual void Moved(int slot) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -85,6 +96,16 @@ class Transform {
   // children included). A cache of world poses that keeps the count it was made at
   // knows that nothing has moved while the count stays the same.
   static uint64_t WriteCount() { return writeCount_; }
+  // Changes of parent or of shown state anywhere so far in this process, the same way:
+  // a cache of who sits under whom knows nothing changed while it stays the same.
+  static uint64_t HierarchyCount() { return hierarchyCount_; }
+  // One watcher per transform (nullptr stops watching).
+  void Watch(TransformWatcher* watcher, int slot) {
+    watcher_ = watcher;
+    watchSlot_ = slot;
+  }
+  TransformWatcher* Watcher() const { return watcher_; }
+  int WatchSlot() const { return watchSlot_; }
 
   Transform* Parent() const { return parent_; }
   // Reparents; keeps the world pose unless `worldPositionStays` is false.
@@ -110,7 +131,10 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  TransformWatcher* watcher_ = nullptr;
+  int watchSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
+  static inline uint64_t hierarchyCount_ = 0;
 };
 
 // Base of everything attached to a GameObject.

@@ -14,6 +14,7 @@ void Transform::MarkDirty() {
     // reading a child reads this transform first, so walking on is still needed.
   }
   dirty_ = true;
+  if (watcher_) watcher_->Moved(watchSlot_);
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -93,6 +94,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 pos = Position();
   Quat rot = Rotation();
   Vec3 scale = LossyScale();
+  ++hierarchyCount_;
   DetachFromParent();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);

@@ -18,6 +18,7 @@ layout(location = 9) in vec2 aEmblemUv;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
+uniform vec3 uToLight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -38,7 +39,11 @@ void main() {
   vUv = aUv * aUvTransform.zw + aUvTransform.xy;
   vEmblemUv = aEmblemUv;
   vColor = aColor;
-  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0);
+  // Slope-scaled: a face grazed by the sun samples the map farther out along its
+  // normal, so it does not shadow itself in stripes; one facing the sun barely moves.
+  float cosSun = clamp(abs(dot(n, uToLight)), 0.0, 1.0);
+  float slope = sqrt(1.0 - cosSun * cosSun);
+  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.4 + 1.6 * slope), 1.0);
   gl_Position = uViewProjection * world;
 }
 )";

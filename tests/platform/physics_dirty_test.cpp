@@ -1,0 +1,129 @@
+// The physics world re-reads a still collider only when its transform is written, and
+// claims colliders for bodies again only when the hierarchy changes. These cases are
+// the ones such memory could miss: a still collider moved by game code (directly or
+// through its parent), a collider put under a body, a collider scaled to zero.
+#include "physics_scene.h"
+
+#include <gtest/gtest.h>
+
+namespace physics_test {
+namespace {
+
+using engine::RaycastHit;
+
+// At least one physics step (the fixed step is longer than a frame).
+void Step(Scene& s) { s.Frames(2); }
+
+bool RayHits(Scene& s, Vec3 from, Vec3 dir, const std::string& name) {
+  RaycastHit hit;
+  return s.physics().Raycast(from, dir, 20, ~0u, &hit) && hit.gameObject()->Name() == name;
+}
+
+TEST(DirtyTracking, AStillColliderMovedByGameCodeIsSeenByTheNextStepAndRay) {
+  Scene s;
+  engine::GameObject* holder = s.Object("Holder", {0, 0, 0});
+  engine::GameObject* ledge = s.Object("Ledge", {0, 0, 0}, Vec3(0), Vec3(1), holder);
+  s.Box(ledge, {2, 1, 2});
+  engine::GameObject* ball = s.Object("Ball", {0, 1.0f, 0});
+  s.Sphere(ball, 0.5f);
+  s.Body(ball);
+  s.Seconds(1);
+  const float rest = ball->transform()->Position().y;
+  EXPECT_NEAR(rest, 1.0f, 0.05f);
+  EXPECT_FALSE(RayHits(s, {0, 5, 5}, {0, -1, 0}, "Ledge"));
+
+  // Moved itself: the ball falls at the next step; a ray finds it where it now is.
+  ledge->transform()->SetLocalPosition({0, 0, 5});
+  Step(s);
+  EXPECT_LT(ball->GetComponent<engine::Rigidbody>()->velocity.y, -0.1f);
+  EXPECT_TRUE(RayHits(s, {0, 5, 5}, {0, -1, 0}, "Ledge"));
+  EXPECT_FALSE(RayHits(s, {0.8f, 5, 0}, {0, -1, 0}, "Ledge"));
+
+  // Moved through its parent: the same.
+  holder->transform()->SetPosition({0, 0, -5});
+  Step(s);
+  EXPECT_TRUE(RayHits(s, {0.8f, 5, 0}, {0, -1, 0}, "Ledge"));
+  EXPECT_FALSE(RayHits(s, {0, 5, 5}, {0, -1, 0}, "Ledge"));
+
+  // Moved under a resting body between steps: it holds the body up at once.
+  engine::GameObject* box = s.Object("Box", {3, 0.5f, 0});
+  s.Box(box, {1, 1, 1});
+  s.Body(box);
+  engine::GameObject* floor = s.Object("Floor", {3, -10, 0});
+  s.Box(floor, {4, 1, 4});
+  s.Frames(2);
+  floor->transform()->SetPosition({3, -0.5f, 0});
+  s.Seconds(1);
+  EXPECT_NEAR(box->transform()->Position().y, 0.5f, 0.05f);
+}
+
+TEST(DirtyTracking, AReparentedColliderJoinsItsNewBody) {
+  Scene s;
+  engine::GameObject* gate = s.Object("Gate", {0, 0, 0});
+  s.Box(gate, {2, 2, 2}, true);
+  s.Listen(gate);
+  engine::GameObject* piece = s.Object("Piece", {0, 0, 0});
+  s.Box(piece, {0.5f, 0.5f, 0.5f});
+  engine::GameObject* carrier = s.Object("Carrier", {10, 0, 0});
+  s.Box(carrier, {0.5f, 0.5f, 0.5f});
+  s.Body(carrier, false, true);
+  s.Frames(2);
+  // Two still colliders never meet.
+  EXPECT_TRUE(s.TakeLog().empty());
+
+  piece->transform()->SetParent(carrier->transform(), true);
+  Step(s);
+  EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Gate enter Piece"});
+  // It moves with the body now, and leaves the gate with it.
+  carrier->transform()->SetPosition({10, 5, 0});
+  Step(s);
+  EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Gate exit Piece"});
+
+  // Its part of the body's mass: under a falling body it lands first.
+  engine::GameObject* floor = s.Object("Floor", {0, -0.5f, 20});
+  s.Box(floor, {6, 1, 6});
+  engine::GameObject* ball = s.Object("Ball", {0, 3, 20});
+  s.Sphere(ball, 0.25f);
+  s.Body(ball);
+  engine::GameObject* foot = s.Object("Foot", {0, 1, 20});
+  s.Box(foot, {1, 1, 1});
+  Step(s);
+  foot->transform()->SetParent(ball->transform(), true);
+  s.Seconds(2);
+  EXPECT_NEAR(foot->transform()->Position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(ball->transform()->Position().y, 2.5f, 0.05f);
+}
+
+TEST(DirtyTracking, AColliderScaledToZeroStopsTouching) {
+  Scene s;
+  engine::GameObject* ledge = s.Object("Ledge", {0, -0.5f, 0});
+  s.Box(ledge, {4, 1, 4});
+  engine::GameObject* zone = s.Object("Zone", {5, 0, 0});
+  s.Box(zone, {2, 2, 2}, true);
+  s.Listen(zone);
+  engine::GameObject* ball = s.Object("Ball", {0, 0.5f, 0});
+  s.Sphere(ball, 0.5f);
+  s.Body(ball);
+  engine::GameObject* rider = s.Object("Rider", {5, 0, 0});
+  s.Box(rider, {0.5f, 0.5f, 0.5f});
+  s.Body(rider, false, true);
+  s.Seconds(0.5f);
+  EXPECT_NEAR(ball->transform()->Position().y, 0.5f, 0.05f);
+  EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Zone enter Rider"});
+
+  ledge->transform()->SetLocalScale(Vec3(0));
+  zone->transform()->SetLocalScale(Vec3(0));
+  Step(s);
+  EXPECT_LT(ball->GetComponent<engine::Rigidbody>()->velocity.y, -0.1f);
+  EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Zone exit Rider"});
+  EXPECT_FALSE(RayHits(s, {0, 5, 0}, {0, -1, 0}, "Ledge"));
+  EXPECT_FALSE(RayHits(s, {5, 5, 0}, {0, -1, 0}, "Zone"));
+
+  // Grown back, it touches again.
+  zone->transform()->SetLocalScale(Vec3(1));
+  Step(s);
+  EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Zone enter Rider"});
+}
+
+}  // namespace
+}  // namespace physics_test
