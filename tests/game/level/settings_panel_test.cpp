@@ -170,7 +170,9 @@ TEST(SettingsPanel, FitsSmallPhonesAndLandscape) {
       EXPECT_LE(e.rect.x + e.rect.z, s.w + 0.5f);
       EXPECT_LE(e.rect.y + e.rect.w, s.h + 0.5f);
       // Text no smaller than 12 pixels: a phone's smallest comfortable size.
-      if (e.text) EXPECT_GE(e.text->fontSize * e.scale, 12.0f) << e.text->text;
+      if (e.text) {
+        EXPECT_GE(e.text->fontSize * e.scale, 12.0f) << e.text->text;
+      }
     }
     EXPECT_GT(shown, 10);
   }
