@@ -2,6 +2,7 @@
 #include "platform/loop/loop.h"
 
 #include "platform/animation/animation.h"
+#include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
 #include "platform/render/render.h"
 
@@ -19,6 +20,7 @@ Engine::Engine(EngineOptions options)
   physics_ = std::make_unique<PhysicsWorld>();
   routines_ = std::make_unique<RoutineScheduler>();
   delayed_ = std::make_unique<DelayedCalls>();
+  interpolation_ = std::make_unique<StepInterpolation>();
   world_ = std::make_unique<World>(this);
   scenes_ = std::make_unique<SceneManager>(this, options.assets);
 }
@@ -60,6 +62,7 @@ void Engine::Step(float frameTime) {
   input_.Sample(sampled_++);
 
   accumulator_ += frameTime;
+  interpolation_->BeginPhysics();
   int steps = 0;
   while (accumulator_ + 1e-9 >= physicsStep_ && steps < kMaxPhysicsStepsPerFrame) {
     accumulator_ -= physicsStep_;
@@ -67,6 +70,7 @@ void Engine::Step(float frameTime) {
     RunPhysicsStep();
   }
   if (steps == kMaxPhysicsStepsPerFrame) accumulator_ = 0;  // a long stall: drop time
+  interpolation_->EndPhysics(static_cast<float>(accumulator_ / physicsStep_));
   if (onStage) onStage("physics");
 
   world_->RunStarts();
@@ -94,6 +98,7 @@ void Engine::RunPhysicsStep() {
   ++physicsSteps_;
   deltaTime_ = physicsStep_;
   routines_->step = physicsSteps_;
+  interpolation_->BeginStep();
   const auto& behaviours = world_->Behaviours();
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
@@ -105,6 +110,7 @@ void Engine::RunPhysicsStep() {
     DispatchTrigger(self, other, enter);
   });
   routines_->RunPhysics(physicsSteps_);
+  interpolation_->EndStep();
   deltaTime_ = frameDelta_;
 }
 
