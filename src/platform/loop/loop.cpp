@@ -6,6 +6,8 @@
 #include "platform/loop/scheduler.h"
 #include "platform/render/render.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -109,6 +111,7 @@ void Engine::RunPhysicsStep() {
   physics_->Step(physicsStep_, [this](Collider& self, Collider& other, bool enter) {
     DispatchTrigger(self, other, enter);
   });
+  DeliverHeldEntries();
   routines_->RunPhysics(physicsSteps_);
   interpolation_->EndStep();
   deltaTime_ = frameDelta_;
@@ -177,11 +180,48 @@ void Engine::DispatchTrigger(Collider& self, Collider& other, bool enter) {
   for (size_t i = 0; i < comps.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
     if (!b || b->IsDestroyed() || !b->awoken_) continue;
+    // A class looks its collaborators up in its first-frame call, so a trigger call
+    // before it would meet them unset: the entry waits for that call.
+    if (!b->started_) {
+      if (enter) {
+        heldEntries_.push_back({b, &other, b->Id(), other.Id()});
+      } else {
+        auto same = [&](const HeldEntry& h) { return h.behaviour == b && h.other == &other; };
+        heldEntries_.erase(std::remove_if(heldEntries_.begin(), heldEntries_.end(), same),
+                           heldEntries_.end());
+      }
+      continue;
+    }
+    if (!enter) {
+      // The overlap ended before a held entry went out: the behaviour hears of neither.
+      auto held = std::find_if(heldEntries_.begin(), heldEntries_.end(), [&](const HeldEntry& h) {
+        return h.behaviour == b && h.other == &other;
+      });
+      if (held != heldEntries_.end()) {
+        heldEntries_.erase(held);
+        continue;
+      }
+    }
     if (enter)
       b->OnTriggerEnter(other);
     else
       b->OnTriggerExit(other);
     if (o->IsDestroyed() || !o->ActiveInHierarchy()) break;
+  }
+}
+
+void Engine::DeliverHeldEntries() {
+  if (heldEntries_.empty()) return;
+  std::vector<HeldEntry> held;
+  held.swap(heldEntries_);
+  for (size_t i = 0; i < held.size(); ++i) {
+    const HeldEntry& h = held[i];
+    if (!IsAlive(h.behaviourId) || !IsAlive(h.otherId)) continue;
+    if (!h.behaviour->started_) {
+      heldEntries_.push_back(h);
+      continue;
+    }
+    if (h.behaviour->gameObject()->ActiveInHierarchy()) h.behaviour->OnTriggerEnter(*h.other);
   }
 }
 

@@ -101,6 +101,16 @@ class Engine {
   void RunPhysicsStep();
   void RunUpdates();
   void AdvancePresentation();
+  void DeliverHeldEntries();
+
+  // A trigger entry that reached a behaviour before its first-frame call: it is
+  // delivered at the first step after that call, unless the overlap ended first.
+  struct HeldEntry {
+    Behaviour* behaviour;
+    Collider* other;
+    uint64_t behaviourId, otherId;
+  };
+  std::vector<HeldEntry> heldEntries_;
 
   float physicsStep_;
   double accumulator_ = 0;
