@@ -75,6 +75,9 @@ test('hidden, then shown: nothing moves meanwhile and play resumes without a jum
         assert.deepEqual(during.player, hidden.player);
         assert.equal(during.sceneIndex, hidden.sceneIndex);
         assert.equal(during.level, hidden.level);
+        // The sound is held with the game.
+        const audio = await page.evaluate(() => window.airportAudio?.status());
+        assert.equal(audio?.paused, true, JSON.stringify(audio));
       }
       await show(page, cdp);
 
@@ -92,6 +95,7 @@ test('hidden, then shown: nothing moves meanwhile and play resumes without a jum
       const first = readable ? hidden.frame + 1 : after.resumedAt;
       assert.ok(Math.abs(dt.get(first) - kFrame) < 1e-6,
                 `the first frame back is one plain frame long: ${dt.get(first)}`);
+      assert.equal(await page.evaluate(() => window.airportAudio?.status().paused), false);
       assert.ok(after.time - hidden.time < 1.5, `the game's clock skipped the time away: ${after.time - hidden.time} s`);
       assert.equal(await panelShown(page), false);
       assert.deepEqual(h.errorsIn(log), []);

@@ -12,6 +12,8 @@
 #include <GLES3/gl3.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,6 +28,7 @@ constexpr double kStall = 0.25;
 // A late frame below that advances by at most this (a few physics steps).
 constexpr double kLongestFrame = 0.1;
 constexpr size_t kKeptFrameTimes = 240;
+constexpr size_t kKeptFrameWork = 100000;
 constexpr size_t kKeptEvents = 4000;
 constexpr const char* kPrefsKey = "airport-runner.prefs";
 }  // namespace
@@ -150,11 +153,15 @@ void WebApp::Frame() {
                                                                : nextDue_ + interval;
     lastSeconds_ = now;
   }
+  double start = emscripten_get_now();
   FitCanvas();
   Advance(frameTime);
   if (testHook_) {
     frameTimes_.emplace_back(engine_->FrameCount(), frameTime);
     if (frameTimes_.size() > kKeptFrameTimes) frameTimes_.pop_front();
+    // The game's own work in this frame (simulation, drawing lists, GL calls),
+    // for the frame-time benchmark.
+    if (frameWork_.size() < kKeptFrameWork) frameWork_.push_back(emscripten_get_now() - start);
   }
   if (!failed_ && !drawn_) {
     drawn_ = true;
@@ -162,10 +169,20 @@ void WebApp::Frame() {
   }
 }
 
+std::string WebApp::TakeFrameWork() {
+  nlohmann::json j = frameWork_;
+  frameWork_.clear();
+  return j.dump();
+}
+
 void WebApp::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   if (!hidden) resumed_ = true;
+  if (engine_) {
+    if (hidden) engine_->audio().Pause();
+    else engine_->audio().Resume();
+  }
 }
 
 void WebApp::StepFrames(int frames) {
@@ -201,6 +218,7 @@ std::string WebApp::StateJson() const {
                   {"x", e.input().PointerPosition().x},
                   {"y", e.input().PointerPosition().y}};
   j["prefsWarned"] = prefs_ && prefs_->Warned();
+  j["heapBytes"] = mallinfo().uordblks;  // in use by the game's allocations
   j["hidden"] = hidden_;
   j["resumedAt"] = resumedAt_;
   auto& times = j["frameTimes"] = nlohmann::json::array();
