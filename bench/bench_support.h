@@ -5,10 +5,16 @@
 //   auto e = benchsupport::MakeLevelEngine(assets, 3);   // the level's load is pending
 //   auto run = benchsupport::PlayLevel(assets, 3, "success");
 //   auto longer = benchsupport::ScaledAssets(assets, 3, 10);  // its level is scene 1
+//   auto track = benchsupport::ScaledAssets(assets, 3, 10, benchsupport::Layout::Track);
+//
+// Every run reports its outcome (won or lost, the pieces stacked) beside its time: a
+// frame time says little without what the frames were doing.
 #pragma once
 
 #include "app/bot.h"
 #include "app/runner.h"
+#include "game/luggage/luggage.h"
+#include "game/luggage/stack.h"
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
 
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -73,12 +80,35 @@ struct LevelRun {
   double wall = 0;                   // the whole run: bot, scene load and frames
   int wins = 0, losses = 0;
   int objects = 0, colliders = 0;    // at the start of the level
+  int stacked = 0;                   // pieces in the stack when the finish was reached
+  int peakStack = 0;                 // the most pieces carried at once
+};
+
+// The pieces the character carries now (0 when the level has no stack).
+inline int StackCount(engine::Engine& e) {
+  engine::GameObject* o = e.world().FindByName("Stack");
+  auto* stack = o ? o->GetComponent<game::Stack>() : nullptr;
+  return stack ? stack->Count() : 0;
+}
+
+// z of the finish line of the loaded level (the object tagged "Finish").
+inline float FinishZ(engine::Engine& e) {
+  engine::GameObject* f = e.world().FindWithTag("Finish");
+  return f ? f->transform()->Position().z : 1e30f;
+}
+
+// Optional steps of a run: `start` once the level has loaded, `timed` to say which
+// frames count (all of them when unset).
+struct RunHooks {
+  std::function<void(engine::Engine&)> start;
+  std::function<bool(engine::Engine&)> timed;
 };
 
 // Plays build scene `scene` with the bot aiming at `aim` until the level is won or
 // lost (or `maxSeconds` of game time), timing each frame from the one after the load.
 inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& aim,
-                          double maxSeconds = 900, uint64_t seed = 1) {
+                          double maxSeconds = 900, uint64_t seed = 1,
+                          const RunHooks& hooks = {}) {
   LevelRun run;
   auto start = Clock::now();
   auto e = MakeLevelEngine(assets, scene, seed);
@@ -88,18 +118,34 @@ inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& 
   e->Step(kFrame);
   if (e->scenes().ActiveSceneIndex() != scene)
     throw std::runtime_error("scene " + std::to_string(scene) + " did not load");
+  if (hooks.start) hooks.start(*e);
   run.objects = static_cast<int>(e->world().Objects().size());
   run.colliders = e->physics().ColliderCount();
+  const float finishZ = FinishZ(*e);
+  engine::GameObject* player = e->world().FindWithTag("Player");
+  bool atFinish = false;
   const auto frames = static_cast<size_t>(maxSeconds / kFrame);
   run.frameSeconds.reserve(std::min<size_t>(frames, 100000));
+  size_t played = 0;
   for (size_t f = 0; f < frames && bot.FinishedLevels() == 0; ++f) {
     bot.BeforeFrame();
+    const bool timed = !hooks.timed || hooks.timed(*e);
     auto t0 = Clock::now();
     e->Step(kFrame);
-    run.frameSeconds.push_back(Seconds(Clock::now() - t0));
+    auto t1 = Clock::now();
+    ++played;
+    if (timed) run.frameSeconds.push_back(Seconds(t1 - t0));
+    const int count = StackCount(*e);
+    run.peakStack = std::max(run.peakStack, count);
+    if (!atFinish && player && player->transform()->Position().z >= finishZ) {
+      atFinish = true;
+      run.stacked = count;
+    }
   }
+  if (!atFinish) run.stacked = StackCount(*e);
   run.wall = Seconds(Clock::now() - start);
   run.simulated = static_cast<double>(run.frameSeconds.size()) * kFrame;
+  (void)played;
   run.wins = bot.Wins();
   run.losses = bot.Losses();
   return run;
@@ -121,7 +167,24 @@ inline double Quantile(std::vector<double> v, double q) {
 // all the pieces. Gates, frames, dogs and walkways stay in the first stretch (the
 // bot does not plan for a gate's colour many stretches later), and so does the
 // scenery.
-inline engine::Json ScaleLevel(const engine::Json& level, int factor) {
+// How a scaled level is laid out:
+//  - Both: the pieces laid down `factor` times along the track (longer track and
+//    taller stack together, as the ten-times benchmark always did);
+//  - Track: the same still colliders, but the copies beyond the first stretch lie
+//    under the track, out of reach, so that the stack stays at the level's own
+//    height: the level's normal pick-ups on a longer track;
+//  - Bare: the level's pieces all lie under the track (the stack is made in code).
+enum class Layout { Both, Track, Bare };
+
+inline const char* LayoutName(Layout l) {
+  return l == Layout::Both ? "both" : l == Layout::Track ? "track" : "bare";
+}
+
+// How far under the track the pieces put out of reach lie.
+inline constexpr float kUnderTrack = 30.0f;
+
+inline engine::Json ScaleLevel(const engine::Json& level, int factor,
+                               Layout layout = Layout::Both) {
   float finishZ = -1;
   for (const auto& o : level.at("objects"))
     if (o.value("prefab", std::string()).find("finish.json") != std::string::npos)
@@ -162,7 +225,9 @@ inline engine::Json ScaleLevel(const engine::Json& level, int factor) {
       for (int k = 0; k < factor; ++k) {
         engine::Json copy = o;
         copy["position"][2] = z + finishZ * static_cast<float>(k);
-        if (k > 0 && copy.contains("set") && copy["set"].contains("Luggage"))
+        const bool away = layout == Layout::Bare || (layout == Layout::Track && k > 0);
+        if (away) copy["position"][1] = copy["position"][1].get<float>() - kUnderTrack;
+        if ((k > 0 || away) && copy.contains("set") && copy["set"].contains("Luggage"))
           copy["set"]["Luggage"].erase("firstOnPlatform");
         objects.push_back(copy);
       }
@@ -171,7 +236,7 @@ inline engine::Json ScaleLevel(const engine::Json& level, int factor) {
       moved["position"][2] = z + extra;
       if (prefab.find("finish.json") != std::string::npos) {
         int total = moved["set"]["Finish"]["totalQuantity"].get<int>();
-        moved["set"]["Finish"]["totalQuantity"] = total * factor;
+        if (layout == Layout::Both) moved["set"]["Finish"]["totalQuantity"] = total * factor;
       }
       objects.push_back(moved);
     } else {
@@ -183,10 +248,11 @@ inline engine::Json ScaleLevel(const engine::Json& level, int factor) {
 
 // An assets folder beside the real one: links to its parts, a scaled copy of build
 // scene `scene` as scene 1 and the launch scene as scene 0. Made once per process.
-inline fs::path ScaledAssets(const fs::path& assets, int scene, int factor) {
+inline fs::path ScaledAssets(const fs::path& assets, int scene, int factor,
+                             Layout layout = Layout::Both) {
   fs::path dir = fs::temp_directory_path() /
                  ("airport-bench-" + std::to_string(getpid()) + "-" + std::to_string(scene) +
-                  "x" + std::to_string(factor));
+                  "x" + std::to_string(factor) + "-" + LayoutName(layout));
   if (fs::exists(dir / "build.json")) return dir;
   fs::create_directories(dir / "scenes");
   for (const auto& entry : fs::directory_iterator(assets)) {
@@ -199,10 +265,28 @@ inline fs::path ScaledAssets(const fs::path& assets, int scene, int factor) {
   fs::create_symlink(fs::absolute(assets / scenes.at(0).get<std::string>()),
                      dir / "scenes" / "launch.json");
   engine::Json level = ReadJsonFile(assets / scenes.at(scene).get<std::string>());
-  std::ofstream(dir / "scenes" / "level.json") << ScaleLevel(level, factor).dump(1);
+  std::ofstream(dir / "scenes" / "level.json") << ScaleLevel(level, factor, layout).dump(1);
   std::ofstream(dir / "build.json")
       << R"({"scenes": ["scenes/launch.json", "scenes/level.json"]})";
   return dir;
+}
+
+// Puts `pieces` copies of the level's first piece on the character's stack, as
+// pick-ups do (each piece's own add routine), and runs the frames they take to grow.
+inline void StackPieces(engine::Engine& e, int pieces) {
+  const int ownerless = e.world().LayerFromName("Luggage_Ownerless");
+  engine::GameObject* original = nullptr;
+  for (engine::GameObject* o : e.world().Objects())
+    if (!o->IsDestroyed() && o->Layer() == ownerless && o->GetComponent<game::Luggage>()) {
+      original = o;
+      break;
+    }
+  if (!original) throw std::runtime_error("the level has no piece to copy");
+  std::vector<game::Luggage*> copies;
+  for (int i = 0; i < pieces; ++i)
+    copies.push_back(e.world().Instantiate(*original)->GetComponent<game::Luggage>());
+  e.Step(kFrame);  // the copies start (their colour is read then)
+  for (game::Luggage* l : copies) l->AddToStack();
 }
 
 // Removes the scaled folders this process made (links only point away from them).

@@ -4,7 +4,15 @@
 //    the simulation speed (game seconds per wall second, bot and load included);
 //  - BM_LevelScaled: the first, a middle and the last level with their pieces laid
 //    down ten times end to end (ten times the track and the pieces) against the
-//    level as it is, in one run;
+//    level as it is, in one run: the stack grows with the track, so this measures
+//    both at once;
+//  - BM_LongerTrack: the same levels 2, 5 and 10 times as long with the same still
+//    colliders, but the copies of the pieces out of reach under the track, so that
+//    the bot picks up the level's normal pieces and the stack stays at its usual
+//    height: the cost of the track alone, against the level as it is, in one run;
+//  - BM_StackHeight: the first level with 20, 50, 100 or 200 pieces put on the stack
+//    at the start (and no others to pick up), against 20 pieces, in one run: the
+//    frames timed are those on the run with the whole stack grown;
 //  - BM_SceneLoad / BM_SceneReload: the scene switch of a level, the first in a
 //    process (prefabs read from disk) and a reload of the same level;
 //  - BM_PeakMemory: the peak resident memory of airport-runner --headless playing
@@ -53,16 +61,30 @@ void WriteFrames(const std::string& name, const std::vector<double>& seconds) {
 struct Pooled {
   std::vector<double> frames;
   double simulated = 0, wall = 0, engine = 0;
-  int wins = 0, runs = 0, objects = 0, colliders = 0;
+  int wins = 0, losses = 0, runs = 0, objects = 0, colliders = 0;
+  double stacked = 0, peak = 0;
   void Add(const bs::LevelRun& r) {
     frames.insert(frames.end(), r.frameSeconds.begin(), r.frameSeconds.end());
     simulated += r.simulated;
     wall += r.wall;
     for (double s : r.frameSeconds) engine += s;
     wins += r.wins;
+    losses += r.losses;
+    stacked += r.stacked;
+    peak += r.peakStack;
     ++runs;
     objects = r.objects;
     colliders = r.colliders;
+  }
+  double Mean() const { return frames.empty() ? 0 : engine / static_cast<double>(frames.size()); }
+  // The outcome beside the time: share of runs won and lost, pieces at the finish
+  // line and the most carried at once (means over the runs).
+  void Outcome(benchmark::State& state, const std::string& suffix) const {
+    const double n = runs > 0 ? runs : 1;
+    state.counters["won" + suffix] = wins / n;
+    state.counters["lost" + suffix] = losses / n;
+    state.counters["stacked" + suffix] = stacked / n;
+    state.counters["peak_stack" + suffix] = peak / n;
   }
 };
 
@@ -77,7 +99,8 @@ void BM_LevelFrames(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(p.frames.size()) / p.runs;
   state.counters["sim_speed"] = p.simulated / p.wall;
   state.counters["engine_speed"] = p.simulated / p.engine;
-  state.counters["won"] = static_cast<double>(p.wins) / p.runs;
+  p.Outcome(state, "");
+  state.counters["mean_us"] = p.Mean() * 1e6;
   state.counters["objects"] = p.objects;
   state.counters["colliders"] = p.colliders;
   char name[32];
@@ -112,7 +135,84 @@ void BM_LevelScaled(benchmark::State& state) {
       (one.engine / static_cast<double>(one.frames.size()));
   state.counters["frames_long"] = static_cast<double>(many.frames.size()) / many.runs;
   state.counters["colliders_long"] = many.colliders;
-  state.counters["won_long"] = static_cast<double>(many.wins) / many.runs;
+  one.Outcome(state, "");
+  many.Outcome(state, "_long");
+}
+
+// The track alone: the same level and still colliders, the stack at its usual height.
+void BM_LongerTrack(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int factor = static_cast<int>(state.range(1));
+  bs::fs::path base, longer;
+  if (!Guard(state, [&] {
+        base = bs::ScaledAssets(bs::Assets(), level, 1, bs::Layout::Track);
+        longer = bs::ScaledAssets(bs::Assets(), level, factor, bs::Layout::Track);
+      }))
+    return;
+  Pooled one, many;
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      one.Add(bs::PlayLevel(base, 1, "success"));
+      many.Add(bs::PlayLevel(longer, 1, "success", 900 * factor));
+    });
+    if (!ok) return;
+  }
+  state.counters["median_us"] = bs::Quantile(one.frames, 0.5) * 1e6;
+  state.counters["median_long_us"] = bs::Quantile(many.frames, 0.5) * 1e6;
+  state.counters["mean_us"] = one.Mean() * 1e6;
+  state.counters["mean_long_us"] = many.Mean() * 1e6;
+  state.counters["ratio"] = many.Mean() / one.Mean();
+  state.counters["median_ratio"] =
+      bs::Quantile(many.frames, 0.5) / bs::Quantile(one.frames, 0.5);
+  state.counters["colliders"] = one.colliders;
+  state.counters["colliders_long"] = many.colliders;
+  one.Outcome(state, "");
+  many.Outcome(state, "_long");
+}
+
+// Plays the bare first level with `pieces` on the stack from the start; the frames
+// timed are those from two seconds after the pieces were added (all grown) to the
+// finish line.
+bs::LevelRun PlayStacked(const bs::fs::path& assets, int pieces) {
+  engine::GameObject* player = nullptr;
+  float finishZ = 0;
+  double from = 0;
+  bs::RunHooks hooks;
+  hooks.start = [&](engine::Engine& e) {
+    bs::StackPieces(e, pieces);
+    player = e.world().FindWithTag("Player");
+    finishZ = bs::FinishZ(e);
+    from = e.Time() + 2.0;
+  };
+  hooks.timed = [&](engine::Engine& e) {
+    return e.Time() >= from && player && player->transform()->Position().z < finishZ;
+  };
+  return bs::PlayLevel(assets, 1, "success", 900, 1, hooks);
+}
+
+void BM_StackHeight(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  constexpr int kBase = 20;
+  bs::fs::path bare;
+  if (!Guard(state, [&] { bare = bs::ScaledAssets(bs::Assets(), 1, 1, bs::Layout::Bare); }))
+    return;
+  Pooled base, tall;
+  for (auto _ : state) {
+    bool ok = Guard(state, [&] {
+      base.Add(PlayStacked(bare, kBase));
+      tall.Add(PlayStacked(bare, pieces));
+    });
+    if (!ok) return;
+  }
+  state.counters["mean_us"] = base.Mean() * 1e6;
+  state.counters["mean_tall_us"] = tall.Mean() * 1e6;
+  state.counters["median_us"] = bs::Quantile(base.frames, 0.5) * 1e6;
+  state.counters["median_tall_us"] = bs::Quantile(tall.frames, 0.5) * 1e6;
+  state.counters["p99_tall_us"] = bs::Quantile(tall.frames, 0.99) * 1e6;
+  state.counters["ratio"] = tall.Mean() / base.Mean();
+  state.counters["frames_tall"] = static_cast<double>(tall.frames.size()) / tall.runs;
+  base.Outcome(state, "");
+  tall.Outcome(state, "_tall");
 }
 
 // The scene switch into a level, first in a fresh game (cold prefab cache).
@@ -239,8 +339,21 @@ void Register() {
     reload->Arg(level);
   }
   // A ten-times level takes the bot minutes to play: the first, a middle and the last.
-  for (int level : std::set<int>{1, (levels + 1) / 2, levels})
-    if (level >= 1) scaled->Args({level, 10});
+  auto* track = benchmark::RegisterBenchmark("BM_LongerTrack", BM_LongerTrack);
+  track->ArgNames({"level", "factor"})->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (int level : std::set<int>{1, (levels + 1) / 2, levels}) {
+    if (level < 1) continue;
+    scaled->Args({level, 10});
+    for (int factor : {2, 5, 10}) track->Args({level, factor});
+  }
+  benchmark::RegisterBenchmark("BM_StackHeight", BM_StackHeight)
+      ->ArgName("pieces")
+      ->Args({20})
+      ->Args({50})
+      ->Args({100})
+      ->Args({200})
+      ->Iterations(2)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -196,6 +196,7 @@ void PhysicsWorld::Add(Collider* c) {
   if (Rigidbody* rb = c->AttachedRigidbody(); rb && rb->registry == this) {
     w.proxies[index].body = rb->proxy;
     w.bodyColliders.push_back(index);
+    ++w.bodyListVersion;
   } else {
     w.PlaceInTree(index);
     w.added.push_back(index);
@@ -270,7 +271,11 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
     w.FindPairs(dt, false, layers_);
     w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
-    w.RefreshBodyColliders();
+    // What Integrate wrote: the bodies that moved (and what they carry).
+    if (rereadAll || claim)
+      w.RefreshBodyColliders();
+    else
+      w.RefreshMoved();
   }
   w.FindPairs(0, true, layers_);
   w.UpdateOverlaps(layers_);

@@ -3,11 +3,11 @@
 // candidate is tested against its shape as its transform stands now, not as the
 // last step saw it. Still colliders are found through the tree. Body colliders move
 // all the time, and a tall stack casts one ray per piece each step, so they are kept
-// in order of height: a ray tests those whose height range meets its own. The order
-// is checked against the transforms whenever one has been written since (a count
-// says so), so a piece moved a moment ago is found where it is now; a body
-// collider's own values (size, centre) changed between steps are seen from the next
-// step or the next move.
+// in order of height: a ray tests those whose height range meets its own. The
+// entries whose transforms were written since the last ray are read again and moved
+// to their place, so a piece moved a moment ago is found where it is now; a body
+// collider's own values (size, centre) changed between steps are seen once its
+// transform is written or the claim is made again.
 #include "platform/physics/world_impl.h"
 
 #include <algorithm>
@@ -42,32 +42,52 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
   return true;
 }
 
-void PhysicsWorld::Impl::SyncRayIndex() {
-  const uint64_t writes = Transform::WriteCount();
-  const bool sameList = rayCompactions == compactions && rayList == bodyColliders;
-  if (sameList && rayWrites == writes) return;
-  bool moved = false;
-  if (sameList) {
-    for (RayEntry& e : rayIndex) moved |= ReadRayEntry(e);
-  } else {
-    rayList = bodyColliders;
-    rayCompactions = compactions;
-    rayIndex.assign(bodyColliders.size(), RayEntry{});
-    for (size_t k = 0; k < bodyColliders.size(); ++k) {
-      rayIndex[k].proxy = bodyColliders[k];
-      ReadRayEntry(rayIndex[k]);
-    }
-    moved = true;
+void PhysicsWorld::Impl::RebuildRayIndex() {
+  rayListVersion = bodyListVersion;
+  rayIndex.assign(bodyColliders.size(), RayEntry{});
+  rayPos.assign(proxies.size(), -1);
+  for (size_t k = 0; k < bodyColliders.size(); ++k) {
+    rayIndex[k].proxy = bodyColliders[k];
+    ReadRayEntry(rayIndex[k]);
   }
-  rayWrites = writes;
-  if (!moved) return;
-  // Mostly in order already: an insertion sort is linear then.
-  for (size_t i = 1; i < rayIndex.size(); ++i)
-    for (size_t j = i; j > 0 && rayIndex[j].minY < rayIndex[j - 1].minY; --j)
-      std::swap(rayIndex[j], rayIndex[j - 1]);
+  std::stable_sort(rayIndex.begin(), rayIndex.end(),
+                   [](const RayEntry& a, const RayEntry& b) { return a.minY < b.minY; });
   rayReach = 0;
-  for (const RayEntry& e : rayIndex)
+  for (size_t k = 0; k < rayIndex.size(); ++k) {
+    const RayEntry& e = rayIndex[k];
+    rayPos[e.proxy] = static_cast<int>(k);
     if (e.solid) rayReach = std::max(rayReach, e.maxY - e.minY);
+  }
+}
+
+// Moves entry `k`, whose height changed, to its place in the order.
+void PhysicsWorld::Impl::PlaceRayEntry(size_t k) {
+  auto swap = [&](size_t a, size_t b) {
+    std::swap(rayIndex[a], rayIndex[b]);
+    rayPos[rayIndex[a].proxy] = static_cast<int>(a);
+    rayPos[rayIndex[b].proxy] = static_cast<int>(b);
+  };
+  while (k > 0 && rayIndex[k].minY < rayIndex[k - 1].minY) swap(k, k - 1), --k;
+  while (k + 1 < rayIndex.size() && rayIndex[k + 1].minY < rayIndex[k].minY) swap(k, k + 1), ++k;
+  const RayEntry& e = rayIndex[k];
+  // The reach only grows between rebuilds: a wider search never loses a hit.
+  if (e.solid) rayReach = std::max(rayReach, e.maxY - e.minY);
+}
+
+void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
+  if (afresh || rayListVersion != bodyListVersion) {
+    RebuildRayIndex();
+  } else {
+    for (int slot : rayMovedSlots)
+      for (Collider* c : slotColliders[slot]) {
+        const auto i = static_cast<size_t>(c->proxy);
+        if (i >= rayPos.size() || rayPos[i] < 0) continue;  // not a body collider
+        const auto k = static_cast<size_t>(rayPos[i]);
+        if (ReadRayEntry(rayIndex[k])) PlaceRayEntry(k);
+      }
+  }
+  for (int slot : rayMovedSlots) rayQueued[slot] = 0;
+  rayMovedSlots.clear();
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -112,7 +132,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     test(w.proxies[user]);
     *maxT = best;
   });
-  w.SyncRayIndex();
+  w.SyncRayIndex(rereadAll);
   auto it = std::lower_bound(w.rayIndex.begin(), w.rayIndex.end(), low - w.rayReach,
                              [](const Impl::RayEntry& e, float y) { return e.minY < y; });
   for (; it != w.rayIndex.end() && it->minY <= high; ++it)

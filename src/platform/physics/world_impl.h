@@ -119,15 +119,21 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // once. The claim is made again only when a collider or a body came or went, or a
   // parent or a shown state changed anywhere (Transform::HierarchyCount).
   std::vector<std::vector<Collider*>> slotColliders;
-  std::vector<char> slotQueued;
-  std::vector<int> freeSlots, movedSlots;
+  std::vector<char> slotQueued, rayQueued;  // per slot: for the next step, the next ray
+  std::vector<int> freeSlots, movedSlots, rayMovedSlots;
   bool structureChanged = true;
   uint64_t claimedHierarchy = 0;
   void Moved(int slot) override {
+    if (!rayQueued[slot]) {
+      rayQueued[slot] = 1;
+      rayMovedSlots.push_back(slot);
+    }
     if (slotQueued[slot]) return;
     slotQueued[slot] = 1;
     movedSlots.push_back(slot);
   }
+  // Bumped whenever bodyColliders changes (a claim, a compaction, an added collider).
+  uint64_t bodyListVersion = 0;
 
   std::vector<OverlapRecord> overlaps;  // sorted by (a, b)
   std::vector<TriggerEvent> removedExits;
@@ -150,7 +156,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
   // boxes, as their transforms stand. Made afresh when the list of body colliders
-  // changes; brought up to date when a transform has been written since.
+  // changes; otherwise only the entries whose transforms were written since are read
+  // again and moved to their place.
   struct RayEntry {
     float minY = 0, maxY = 0;
     int proxy = -1;
@@ -159,10 +166,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     ShapeParams params;
   };
   std::vector<RayEntry> rayIndex;
-  std::vector<int> rayList;      // bodyColliders as the index was made from it
-  uint64_t rayCompactions = 0;   // `compactions` then (compaction renumbers proxies)
-  float rayReach = 0;            // the tallest entry
-  uint64_t rayWrites = 0;  // Transform::WriteCount() when it was last brought up to date
+  std::vector<int> rayPos;              // per proxy: its entry, or -1
+  uint64_t rayListVersion = ~0ull;      // bodyListVersion the index was made from
+  float rayReach = 0;                   // at least the tallest entry
 
   // world_sync.cpp
   void Compact();
@@ -187,7 +193,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
   // raycast.cpp
-  void SyncRayIndex();
+  void SyncRayIndex(bool afresh);
+  void RebuildRayIndex();
+  void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e);
 };
 

@@ -37,6 +37,7 @@ void PhysicsWorld::Impl::Compact() {
   proxies.resize(n);
   // Claim() rebuilds the body collider list from scratch.
   bodyColliders.clear();
+  ++bodyListVersion;
 }
 
 bool PhysicsWorld::Impl::HasOwnBody(const GameObject* go) const {
@@ -72,6 +73,7 @@ void PhysicsWorld::Impl::Walk(GameObject* go, int body, bool active) {
 void PhysicsWorld::Impl::Claim() {
   for (ColliderProxy& p : proxies) p.claim = -1;
   bodyColliders.clear();
+  ++bodyListVersion;
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodyProxy& b = bodies[i];
     GameObject* go = b.rb->gameObject();
@@ -120,14 +122,13 @@ void PhysicsWorld::Impl::RefreshAll() {
   }
 }
 
-// The same as RefreshAll while the claim stands: the body colliders, and the still
-// colliders whose transforms were written (the others would compare equal).
+// The same as RefreshAll while the claim stands: only the colliders whose transforms
+// were written since the last refresh (the others would compare equal).
 void PhysicsWorld::Impl::RefreshMoved() {
-  for (int i : bodyColliders) Refresh(proxies[i]);
   for (int slot : movedSlots) {
     for (Collider* c : slotColliders[slot]) {
       ColliderProxy& p = proxies[c->proxy];
-      if (p.body >= 0 || !Refresh(p)) continue;
+      if (!Refresh(p) || p.body >= 0) continue;
       bool inTree = p.treeLeaf >= 0;
       PlaceInTree(c->proxy);
       if (inTree && p.treeLeaf >= 0) tree.Move(p.treeLeaf, p.aabb);
@@ -155,6 +156,7 @@ void PhysicsWorld::Impl::WatchCollider(Collider* c) {
     slot = static_cast<int>(slotColliders.size());
     slotColliders.emplace_back();
     slotQueued.push_back(0);
+    rayQueued.push_back(0);
   }
   slotColliders[slot].assign(1, c);
   t->Watch(this, slot);
