@@ -16,10 +16,13 @@ sys.dont_write_bytecode = True
 import decor
 import models
 from jsonout import inst, obj, r, renderer, box, write
-from levels import LEVELS
+import campaign
+from levels import LEVELS as HAND_MADE
 from track import LANES, SIZE_NAME, RouteError, check
 
 PLAYER_START_Z = 0.0
+# The hand-made levels, then the generated campaign (drawn and checked here).
+LEVELS = HAND_MADE + campaign.campaign()
 
 
 def write_prefabs():

@@ -92,7 +92,8 @@ void ExpectPickUpsToClimb(const Played& run) {
     if (cue == "throw_off" || cue == "dog_bite") break;
     if (cue == "pickup") pitches.push_back(Pitch(e));
   }
-  ASSERT_GE(pitches.size(), 4u);
+  // Three at least: aiming at fail, the bot takes as few pieces as it can.
+  ASSERT_GE(pitches.size(), 3u);
   EXPECT_FLOAT_EQ(pitches[0], 1.0f);
   const float top = game::sounds::RisingPitch(100);
   for (size_t i = 1; i < pitches.size(); ++i) {

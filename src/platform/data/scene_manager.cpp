@@ -2,7 +2,6 @@
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
 
-#include <fstream>
 
 namespace engine {
 
@@ -12,16 +11,11 @@ SceneManager::SceneManager(Engine* engine, std::filesystem::path assets)
 void SceneManager::LoadBuildList() {
   LoadContext ctx;
   ctx.file = "build.json";
-  std::ifstream probe(loader_.Assets() / "build.json");
-  if (!probe) throw SceneError("build.json: cannot read " + (loader_.Assets() / "build.json").string());
-  Json j;
-  try {
-    probe >> j;
-  } catch (const Json::exception& e) {
-    ctx.Fail(std::string("invalid JSON: ") + e.what());
-  }
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
-    ctx.Fail("expected {\"scenes\": [\"scenes/launch.json\", ...]}");
+  Json j = loader_.ReadJson("build.json");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty() ||
+      j["scenes"].size() > kMaxBuildScenes)
+    ctx.Fail("expected {\"scenes\": [\"scenes/launch.json\", ...]} (at most " +
+             std::to_string(kMaxBuildScenes) + " scenes)");
   scenes_.clear();
   for (auto& s : j["scenes"]) {
     if (!s.is_string()) ctx.Fail("scene entries must be paths");

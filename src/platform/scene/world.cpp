@@ -30,6 +30,7 @@ void CollectTree(GameObject* o, std::vector<GameObject*>* out) {
 }  // namespace
 
 bool IsAlive(uint64_t id) { return AliveIds().count(id) != 0; }
+uint64_t NextId() { return gNextId; }
 
 std::string ObjectPath(const GameObject* object) {
   if (!object) return "<none>";

@@ -123,6 +123,7 @@ TEST(GateTest, NeverRefreshedGateStopsThePlayerEvenWithOpenLookingBars) {
   f.Load({Gate("Gate", "Red", 10, 1, /*barScale=*/0)});
   f.StartRun();
   ASSERT_TRUE(f.StepUntil([&] { return f.Stops() == 1; }, 120));
+  f.Step(2);  // the pose drawn between steps catches up with the stopped one
   const float stoppedAt = f.PlayerZ();
   EXPECT_NEAR(stoppedAt, 9.1f, 0.5f);
   EXPECT_TRUE(f.Get<game::FramePass>("Gate")->triggered);

@@ -97,6 +97,19 @@ TEST(WalkwayTest, OnlyTheCharacterTagCounts) {
   EXPECT_FLOAT_EQ(f.View(), 60);
 }
 
+TEST(WalkwayTest, AWalkwayUnderTheCharacterAtLoadBoostsFromTheFirstStepAfterItsStart) {
+  // The physics steps before the frame's first-frame calls, so the overlap begins
+  // before the walkway has looked up its camera shift.
+  WalkwayLevel f;
+  f.Load({Walkway("Walkway", -5, 20)}, 0.02f);
+  f.Step(3);
+  EXPECT_EQ(f.Vibrations(), 1) << "the entry comes once, after the walkway's start";
+  EXPECT_FLOAT_EQ(f.Speed(), 20);
+  f.StartRun();
+  ASSERT_TRUE(f.StepUntil([&] { return f.Vibrations() == 2; }, 120));
+  EXPECT_FLOAT_EQ(f.Speed(), 12);
+}
+
 TEST(WalkwayTest, BeltScrollsFromTheFirstFrameTwoLengthsPerSecond) {
   WalkwayLevel f;
   f.Load({Walkway("Walkway", 10, 20), Walkway("Other", 100, 110)});

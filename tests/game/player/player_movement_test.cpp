@@ -194,7 +194,9 @@ TEST_F(RunTest, BorderClampPutsTheBodyBackBeforeTheStepsVelocity) {
     SCOPED_TRACE(c.x);
     player->transform()->SetPosition({c.x, 1, player->transform()->Position().z});
     NextPhysicsStep();
-    EXPECT_FLOAT_EQ(rb->Position().x, c.expected);
+    // The next step starts where this one's clamp left the body.
+    NextPhysicsStep();
+    EXPECT_FLOAT_EQ(probe->x.back(), c.expected);
   }
   // Steering hard into the border: past it by at most one step's travel between
   // steps, back on it after each.
