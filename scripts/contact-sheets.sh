@@ -6,7 +6,7 @@
 # walkway, the climb, the jump, the win and the loss.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh --sheets
+scripts/deps.sh --pictures
 build="${1:-build/release}"
 game="$build/src/app/airport-runner"
 [ -x "$game" ] || { echo "contact-sheets: build first ($game is missing)" >&2; exit 1; }

@@ -18,9 +18,9 @@ case "${1:-}" in
          command -v npm >/dev/null || packages+=(npm) ;;
   --bench) packages+=(libbullet-dev gnuplot-nox valgrind) ;;
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-  --sheets) packages+=(python3-pil) ;;
+  --pictures) packages+=(python3-pil) ;;
   "") ;;
-  *) echo "usage: $0 [--web|--bench|--fuzz|--sheets]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--web|--bench|--fuzz|--pictures]" >&2; exit 2 ;;
 esac
 
 missing=()

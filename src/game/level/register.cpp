@@ -5,8 +5,9 @@
 #include "game/level/curtain_fade.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_number.h"
-#include "game/level/ui_motion.h"
 #include "game/level/settings_buttons.h"
+#include "game/level/settings_panel.h"
+#include "game/level/ui_motion.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void RegisterLevelComponents() {
   registry.Register<UI_SlideToMove>();
   registry.Register<UI_LevelNumber>();
   registry.Register<UI_SettingsButtons>();
+  registry.Register<UI_SettingsPanel>();
   registry.Register<UI_Motion>()
       .Field("swingX", &UI_Motion::swingX)
       .Field("swingPeriod", &UI_Motion::swingPeriod)
