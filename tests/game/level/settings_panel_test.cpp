@@ -133,9 +133,7 @@ std::vector<std::string> PlayLevel(int pausedFrames) {
   }
   f->Step(240);
   std::vector<std::string> lines;
-  for (const auto& e : f->engine().trace().Events())
-    lines.push_back(std::to_string(e.frame) + " " + std::to_string(e.time) + " " + e.kind +
-                    " " + e.object + " " + e.detail);
+  for (const auto& e : f->engine().trace().Events()) lines.push_back(engine::Trace::ToJson(e));
   return lines;
 }
 
