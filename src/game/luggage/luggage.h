@@ -61,6 +61,8 @@ class Luggage : public engine::Behaviour {
  private:
   bool CouldBeInStack() const;
   bool InAir() const;
+  // The piece under this one in the stack's list, or nullptr.
+  const Luggage* PieceBelow() const;
   // Moves the piece down, but not below the stack's bottom slot.
   void Sink(float distance);
   engine::Routine AddToStackRoutine();
@@ -77,6 +79,7 @@ class Luggage : public engine::Behaviour {
   engine::Transform* stackTransform = nullptr;
   Stack* stack = nullptr;
   engine::BoxCollider* boxCollider = nullptr;
+  mutable size_t stackSlot = 0;  // where this piece was last found in the stack's list
   game::MainCamera* mainCamera = nullptr;
   Player_MovementController* playerMovement = nullptr;
 };

@@ -90,6 +90,43 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   rayMovedSlots.clear();
 }
 
+// The ray against one registered collider as its transform stands now (the shape the
+// last step read when nothing changed since); false when it is not solid.
+bool PhysicsWorld::Impl::RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT,
+                                  float* t, Vec3* n) const {
+  const Mat4& m = p.transform->LocalToWorld();
+  ShapeParams params = ReadParams(p.collider, p.kind);
+  if (p.read && SameBits(m, p.matrix) && params == p.params)
+    return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
+  phys::Shape fresh;
+  return BuildShape(p.kind, m, params, &fresh) && phys::RayShape(fresh, origin, dir, maxT, t, n);
+}
+
+bool Collider::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {
+  return registry && registry->RaycastCollider(*this, origin, direction, maxDistance, hit);
+}
+
+bool PhysicsWorld::RaycastCollider(const Collider& c, Vec3 origin, Vec3 direction,
+                                   float maxDistance, RaycastHit* hit) const {
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+  const Impl& w = *impl_;
+  if (c.registry != this || c.proxy < 0) return false;
+  const ColliderProxy& p = w.proxies[static_cast<size_t>(c.proxy)];
+  if (!p.alive || p.collider != &c || !c.gameObject()->ActiveInHierarchy()) return false;
+  Vec3 dir = direction / len;
+  float t;
+  Vec3 n;
+  if (!w.RayProxy(p, origin, dir, std::min(maxDistance, 1e30f), &t, &n)) return false;
+  if (hit) {
+    hit->collider = p.collider;
+    hit->distance = t;
+    hit->point = origin + dir * t;
+    hit->normal = n;
+  }
+  return true;
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                            RaycastHit* hit) const {
   float len = glm::length(direction);
@@ -104,18 +141,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!p.alive) return;
     const GameObject* go = p.collider->gameObject();
     if (!((layerMask >> (go->Layer() & 31)) & 1u) || !go->ActiveInHierarchy()) return;
-    const Mat4& m = p.transform->LocalToWorld();
-    ShapeParams params = ReadParams(p.collider, p.kind);
     float t;
     Vec3 n;
-    if (p.read && SameBits(m, p.matrix) && params == p.params) {
-      if (!p.solid || !phys::RayShape(p.shape, origin, dir, best, &t, &n)) return;
-    } else {
-      phys::Shape fresh;
-      if (!BuildShape(p.kind, m, params, &fresh) ||
-          !phys::RayShape(fresh, origin, dir, best, &t, &n))
-        return;
-    }
+    if (!w.RayProxy(p, origin, dir, best, &t, &n)) return;
     // Equal distances go to the earlier registered collider, so ties repeat.
     if (t < best || !bestProxy || p.seq < bestProxy->seq) {
       best = t;

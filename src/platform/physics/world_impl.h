@@ -197,6 +197,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e);
+  bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
+                Vec3* n) const;
 };
 
 // What a component is to the physics, by its class name: dynamic_cast compares
