@@ -140,7 +140,12 @@ const Luggage* Luggage::PieceBelow() const {
     stackSlot = static_cast<size_t>(it - list.begin());
   }
   if (stackSlot == 0) return nullptr;
-  return list[stackSlot - 1]->gameObject()->GetComponent<Luggage>();
+  const engine::GameObject* o = list[stackSlot - 1]->gameObject();
+  if (o->Id() != belowObject) {
+    belowObject = o->Id();
+    below = o->GetComponent<Luggage>();
+  }
+  return below;
 }
 
 bool Luggage::InAir() const {
@@ -153,9 +158,9 @@ bool Luggage::InAir() const {
   // The ray nearly always finds the piece below in the stack's order. Testing that
   // piece first gives the same answer as the cast over every collider (a hit on it is
   // a hit of the cast); only a piece with a gap below it pays for the whole cast.
-  const Luggage* below = PieceBelow();
-  if (below && below->gameObject()->Layer() == taken && below->boxCollider &&
-      below->boxCollider->Raycast(from, down, reach, &hit))
+  const Luggage* under = PieceBelow();
+  if (under && under->gameObject()->Layer() == taken && under->boxCollider &&
+      under->boxCollider->Raycast(from, down, reach, &hit))
     return false;
   return !engine().physics().Raycast(from, down, reach, 1u << taken, &hit);
 }

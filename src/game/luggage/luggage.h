@@ -8,6 +8,7 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,11 @@ class Luggage : public engine::Behaviour {
   engine::Transform* stackTransform = nullptr;
   Stack* stack = nullptr;
   engine::BoxCollider* boxCollider = nullptr;
-  mutable size_t stackSlot = 0;  // where this piece was last found in the stack's list
+  // Where this piece was last found in the stack's list, and the piece below then
+  // (known by its object's id, which is never reused).
+  mutable size_t stackSlot = 0;
+  mutable uint64_t belowObject = 0;
+  mutable const Luggage* below = nullptr;
   game::MainCamera* mainCamera = nullptr;
   Player_MovementController* playerMovement = nullptr;
 };

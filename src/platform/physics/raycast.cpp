@@ -74,6 +74,20 @@ void PhysicsWorld::Impl::PlaceRayEntry(size_t k) {
   if (e.solid) rayReach = std::max(rayReach, e.maxY - e.minY);
 }
 
+uint32_t PhysicsWorld::Impl::BodyLayers(bool afresh) {
+  const uint64_t writes = GameObject::LayerWrites();
+  if (afresh || bodyLayersList != bodyListVersion || bodyLayersWrites != writes) {
+    bodyLayers = 0;
+    for (int i : bodyColliders) {
+      const ColliderProxy& p = proxies[static_cast<size_t>(i)];
+      if (p.alive) bodyLayers |= 1u << (p.collider->gameObject()->Layer() & 31);
+    }
+    bodyLayersList = bodyListVersion;
+    bodyLayersWrites = writes;
+  }
+  return bodyLayers;
+}
+
 void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   if (afresh || rayListVersion != bodyListVersion) {
     RebuildRayIndex();
@@ -160,11 +174,15 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     test(w.proxies[user]);
     *maxT = best;
   });
-  w.SyncRayIndex(rereadAll);
-  auto it = std::lower_bound(w.rayIndex.begin(), w.rayIndex.end(), low - w.rayReach,
-                             [](const Impl::RayEntry& e, float y) { return e.minY < y; });
-  for (; it != w.rayIndex.end() && it->minY <= high; ++it)
-    if (it->solid && it->maxY >= low) test(w.proxies[it->proxy]);
+  // No body collider on the ray's layers: the index is left to be brought up to date
+  // by a ray that can meet one.
+  if (layerMask & w.BodyLayers(rereadAll)) {
+    w.SyncRayIndex(rereadAll);
+    auto it = std::lower_bound(w.rayIndex.begin(), w.rayIndex.end(), low - w.rayReach,
+                               [](const Impl::RayEntry& e, float y) { return e.minY < y; });
+    for (; it != w.rayIndex.end() && it->minY <= high; ++it)
+      if (it->solid && it->maxY >= low) test(w.proxies[it->proxy]);
+  }
   for (int i : w.added) test(w.proxies[i]);
   if (!bestProxy) return false;
   if (hit) {
