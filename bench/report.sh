@@ -178,8 +178,9 @@ set ylabel 'µs per frame'
 set grid
 set key top left
 set yrange [0:*]
+base = $(awk '{ s += $3 } END { print s / NR }' "$raw/stack.dat")
 plot '$raw/stack.dat' using 1:2 with linespoints lw 2 pt 7 title 'measured', \
-     '' using 1:(2 * \$3) with lines dt 2 lw 2 title 'goal: 2 × the 20-piece frame'
+     2 * base with lines dt 2 lw 2 title 'goal: 2 × the 20-piece frame (mean of the runs)'
 GNUPLOT
   gnuplot <<GNUPLOT
 set terminal pngcairo size 1000,600 font ",11"
