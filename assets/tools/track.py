@@ -137,12 +137,15 @@ def check(level):
     first = min(level.bags, key=lambda b: b.z)
     if first.x != 0 or not first.win:
         raise RouteError("level %d: the first piece must lie straight ahead, on the route" % level.number)
-    removers = {i.colour for i in level.items if i.kind in ("flasher", "glass")}
-    if first.colour in removers:
-        raise RouteError("level %d: a frame would take the bottom piece (%s)" % (level.number, first.colour))
 
-    stack = []
+    stack, bites = [], []  # the z of each bite still to come
     for i in sorted(level.items, key=lambda i: i.z):
+        while bites and bites[0] <= i.z:
+            _remove_top(stack, 3)
+            bites.pop(0)
+        if i.kind in ("gate", "frames") and any(abs(b - i.z) < BITE_MARGIN for b in bites):
+            raise RouteError("level %d: a dog bites too close to the %s at z %g"
+                             % (level.number, "gate" if i.kind == "gate" else "frame set", i.z))
         top = stack[-1][1] if stack else None
         if i.kind == "bag" and i.win:
             if not _fits(stack, i.size):
@@ -164,12 +167,23 @@ def check(level):
                 raise RouteError("level %d: the route is not in lane %s at the frame set at z %g"
                                  % (level.number, i.go, i.z))
         elif i.kind in ("flasher", "glass"):
-            stack = [p for p in stack if p[1] != i.colour]
+            kept = [p for p in stack if p[1] != i.colour]
+            if not kept:
+                raise RouteError("level %d: the %s frame at z %g empties the stack before the finish"
+                                 % (level.number, i.kind, i.z))
+            if stack and stack[0][1] == i.colour:
+                raise RouteError("level %d: the %s frame at z %g takes the bottom piece (%s)"
+                                 % (level.number, i.kind, i.z, i.colour))
+            stack = kept
         elif i.kind == "lamp":
             if len(stack) >= 2:
                 del stack[1]
         elif i.kind == "dog":
             stopped = _dog_meets_stopper(level, path, i)
+            if i.stopped and not stopped and not _stoppers_in_reach(level, i):
+                raise RouteError("level %d: the dog from z %g has no stopper in reach (no pad or "
+                                 "walkway between it and its bite at z %g)"
+                                 % (level.number, i.z, dog_bites_at(i.z)))
             if stopped != i.stopped:
                 raise RouteError("level %d: the dog from z %g is %s on the route, not as declared"
                                  % (level.number, i.z, "stopped" if stopped else "not stopped"))
@@ -177,7 +191,9 @@ def check(level):
                 if dog_bites_at(i.z) > level.finish - 10:
                     raise RouteError("level %d: the dog from z %g cannot catch up before the finish"
                                      % (level.number, i.z))
-                _remove_top(stack, 3)
+                bites = sorted(bites + [dog_bites_at(i.z)])
+    for _ in bites:
+        _remove_top(stack, 3)
     _, success = level.thresholds()
     if len(stack) < success + 1 + level.slack:
         raise RouteError("level %d: the route brings %d of %d pieces; success needs %d (+%d to spare)"
@@ -186,13 +202,17 @@ def check(level):
 
 
 # The dog, as the game runs it: made 9 behind the traveller, it takes its first stride
-# (1/60 s at 12.6) in the frame it is made and then gains 0.6 units a second on the
-# traveller as the frame sees it, which is on average half a physics step (0.02 s)
-# behind where the traveller runs. It attacks within 3.3 and bites 0.3 s later.
+# in the frame it is made and then gains 0.6 units a second on the traveller as the
+# frame shows it, drawn between its last two physics steps, a little behind where it
+# runs. It attacks within 3.3, some 8.85 s after it is made (the first dogs of level 8
+# attack after 8.82 and 8.88 s on a straight run), and bites 0.3 s later.
 DOG_SPEED = RUN_SPEED * 1.05
-SEEN_LAG = 0.5 * 0.02 * RUN_SPEED
-DOG_ATTACK_TIME = (9 - DOG_SPEED / 60 - SEEN_LAG - 3.3) / (DOG_SPEED - RUN_SPEED)
+DOG_ATTACK_TIME = 8.85
 DOG_BITE_TIME = DOG_ATTACK_TIME + 0.3
+
+
+# A bite this close to a gate or a frame set could land on either side of it.
+BITE_MARGIN = 8.0
 
 
 def dog_meets_pad_at(frame_z, pad_z):
@@ -226,3 +246,9 @@ def _dog_meets_stopper(level, path, dog_item):
         if all(x_on_route(path, level, z + dz) == LANES[s.lane] for dz in (-2, 0, 2)):
             return True
     return False
+
+
+def _stoppers_in_reach(level, dog_item):
+    """Whether any pad or walkway lies between the dog's frame and its bite."""
+    bite_z = dog_bites_at(dog_item.z)
+    return any(s.kind in ("stopper", "walkway") and dog_item.z < s.z < bite_z for s in level.items)

@@ -7,21 +7,48 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <set>
 #include <sstream>
 
 namespace app {
 
 namespace {
+// Numbers on the command line are read whole: "5s", "1.5" for a count, or a count
+// past the range are refused, never cut to fit.
 bool ParseNumber(const std::string& text, double lo, double hi, double* out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
   char* end = nullptr;
   double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v >= lo && v <= hi)) return false;
+  if (*end != '\0' || !(v >= lo && v <= hi)) return false;
   *out = v;
+  return true;
+}
+// Decimal digits only, at most `hi`.
+bool ParseCount(const std::string& text, unsigned long long hi, unsigned long long* out) {
+  if (text.empty() || text.size() > 19) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > hi) return false;
+  *out = v;
+  return true;
+}
+// "WxH", each 1 to 8192 pixels.
+bool ParseSize(const std::string& text, int* width, int* height) {
+  size_t x = text.find('x');
+  unsigned long long w = 0, h = 0;
+  if (x == std::string::npos || !ParseCount(text.substr(0, x), 8192, &w) ||
+      !ParseCount(text.substr(x + 1), 8192, &h) || w == 0 || h == 0)
+    return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
   return true;
 }
 // "SECONDS:FILE"
@@ -52,6 +79,7 @@ std::string Usage(const char* program) {
   --levels N              stop after N finished levels
   --scene N               start from scene N of the build list (stored as the scene to play)
   --trace FILE            the trace as JSON lines ("-" for stdout)
+  --trace-kinds           the trace's kinds and fields, as the README's table
   --analytics FILE        progression events as JSON lines
   --prefs FILE            preferences file (default: the user's data folder)
   --no-save               keep preferences in memory only
@@ -65,56 +93,78 @@ std::string Usage(const char* program) {
 }
 
 bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
+  // Options given once at most; --dt is --frame-time.
+  std::set<std::string> seen;
+  static const std::set<std::string> kRepeatable = {"--screenshot-at", "--snapshot-at"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) {
-        *error = "option " + a + " needs a value";
-        return false;
-      }
-      *out = argv[++i];
-      return true;
-    };
-    std::string v;
-    double n = 0;
+    if (a == "--dt") a = "--frame-time";
+    if (!kRepeatable.count(a) && !seen.insert(a).second) {
+      *error = "option " + a + " given twice";
+      return false;
+    }
     if (a == "--quiet") { o->quiet = true; continue; }
     if (a == "--no-save") { o->memoryPrefs = true; continue; }
     if (a == "--headless") { o->headless = true; continue; }
     if (a == "--check-scenes") { o->checkScenes = true; continue; }
+    if (a == "--trace-kinds") { o->traceKinds = true; continue; }
     if (a == "--help" || a == "-h") { *error = "help"; return false; }
     static const std::set<std::string> kWithValue = {
         "--assets", "--prefs",  "--input", "--trace",      "--screenshot", "--screenshot-at",
-        "--snapshot-at", "--analytics", "--frames", "--seconds", "--frame-time", "--dt",
+        "--snapshot-at", "--analytics", "--frames", "--seconds", "--frame-time",
         "--seed",   "--scene",  "--levels", "--bot",       "--size"};
     if (!kWithValue.count(a)) {
       *error = "unknown option " + a;
       return false;
     }
-    if (!value(&v)) return false;
-    if (a == "--assets") o->assets = v;
+    if (i + 1 >= argc) {
+      *error = "option " + a + " needs a value";
+      return false;
+    }
+    std::string v = argv[++i];
+    double n = 0;
+    unsigned long long count = 0;
+    bool ok = !v.empty();
+    if (!ok) {
+    } else if (a == "--assets") o->assets = v;
     else if (a == "--prefs") o->prefsFile = v;
     else if (a == "--input") o->inputScript = v;
     else if (a == "--trace") o->traceFile = v;
     else if (a == "--screenshot") o->screenshot = v;
-    else if (a == "--screenshot-at" && ParseTimedFile(v, &o->screenshotsAt)) {
-    } else if (a == "--snapshot-at" && ParseTimedFile(v, &o->snapshotsAt)) {
-    } else if (a == "--analytics") o->analyticsFile = v;
-    else if (a == "--frames" && ParseNumber(v, 0, 1e9, &n)) o->frames = static_cast<long long>(n);
-    else if (a == "--seconds" && ParseNumber(v, 0, 1e7, &n)) o->seconds = n;
-    else if ((a == "--frame-time" || a == "--dt") && ParseNumber(v, 1e-4, 1, &n))
+    else if (a == "--analytics") o->analyticsFile = v;
+    else if (a == "--screenshot-at") ok = ParseTimedFile(v, &o->screenshotsAt);
+    else if (a == "--snapshot-at") ok = ParseTimedFile(v, &o->snapshotsAt);
+    else if (a == "--seconds" && (ok = ParseNumber(v, 0, 1e7, &n))) o->seconds = n;
+    else if (a == "--frame-time" && (ok = ParseNumber(v, 1e-4, 1, &n)))
       o->frameTime = static_cast<float>(n);
-    else if (a == "--seed" && ParseNumber(v, 0, 1e15, &n)) o->seed = static_cast<uint64_t>(n);
-    else if (a == "--scene" && ParseNumber(v, 0, 1000, &n)) o->startScene = static_cast<int>(n);
-    else if (a == "--levels" && ParseNumber(v, 0, 1e6, &n)) o->levels = static_cast<int>(n);
-    else if (a == "--bot" && (v == "success" || v == "try" || v == "fail" || v == "random"))
-      o->bot = v;
-    else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &o->width, &o->height) == 2 &&
-             o->width > 0 && o->height > 0 && o->width <= 8192 && o->height <= 8192) {
-    } else {
-      *error = "bad option or value: " + a + " " + v;
+    else if (a == "--frames" && (ok = ParseCount(v, 1000000000, &count)))
+      o->frames = static_cast<long long>(count);
+    else if (a == "--seed" && (ok = ParseCount(v, 1000000000000000ull, &count))) o->seed = count;
+    else if (a == "--scene" && (ok = ParseCount(v, 1000, &count))) o->startScene = static_cast<int>(count);
+    else if (a == "--levels" && (ok = ParseCount(v, 1000000, &count))) o->levels = static_cast<int>(count);
+    else if (a == "--bot") {
+      ok = v == "success" || v == "try" || v == "fail" || v == "random";
+      if (ok) o->bot = v;
+    } else if (a == "--size") {
+      ok = ParseSize(v, &o->width, &o->height);
+    }
+    if (v.empty()) {
+      *error = "option " + a + " needs a value, not an empty text";
+      return false;
+    }
+    if (!ok) {
+      *error = "bad option or value: " + std::string(argv[i - 1]) + " " + v;
       return false;
     }
   }
+  // Pairs that ask for two different things.
+  const std::pair<const char*, const char*> kConflicts[] = {
+      {"--frames", "--seconds"}, {"--no-save", "--prefs"}};
+  for (auto [x, y] : kConflicts)
+    if (seen.count(x) && seen.count(y)) {
+      *error = std::string("options ") + x + " and " + y + " cannot be given together";
+      return false;
+    }
   return true;
 }
 
@@ -196,44 +246,76 @@ int RunDesktop(const RunOptions&) {
 #endif
 
 namespace {
+// An input script is a few thousand lines at most.
+constexpr size_t kMaxInputScriptBytes = 16u << 20;
+
 std::string ReadFile(const std::string& path, const char* what) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f || std::filesystem::is_directory(path))
-    throw std::runtime_error(std::string("cannot read ") + what + " " + path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+  std::string text, error;
+  if (!engine::ReadWholeFile(path, kMaxInputScriptBytes, &text, &error))
+    throw std::runtime_error(std::string("cannot read ") + what + " " + error);
+  return text;
 }
 
 void WriteSnapshot(engine::Engine& e, const std::string& path) {
-  std::ofstream out(path);
   engine::Json j = engine::SnapshotWorld(e.world());
   j["frame"] = e.FrameCount();
   j["t"] = e.Time();
-  out << j.dump(1) << '\n';
-  if (!out) throw std::runtime_error("cannot write snapshot " + path);
+  std::string error;
+  if (!engine::WriteWholeFile(path, j.dump(1) + "\n", &error))
+    throw std::runtime_error("snapshot: " + error);
 }
 
-// Opens `path` for JSON lines ("-": stdout) and returns the line writer.
-std::function<void(const std::string&)> LineWriter(const std::string& path,
-                                                   std::shared_ptr<std::ofstream>* keep) {
-  if (path == "-") return [](const std::string& line) { std::cout << line << '\n'; };
-  *keep = std::make_shared<std::ofstream>(path);
-  if (!**keep) throw std::runtime_error("cannot write " + path);
-  auto out = *keep;
-  return [out](const std::string& line) { *out << line << '\n'; };
-}
+// A file of JSON lines ("-": stdout). A failed write (a full disk) is kept and
+// reported by Check, so that a run never ends as a success with a torn file.
+class LineFile {
+ public:
+  explicit LineFile(const std::string& path) : path_(path) {
+    if (path == "-") return;
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  }
+  ~LineFile() {
+    if (file_) std::fclose(file_);
+  }
+  void Write(const std::string& line) {
+    if (closed_) return;
+    FILE* f = file_ ? file_ : stdout;
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fputc('\n', f) == EOF)
+      failed_ = failed_ ? failed_ : errno;
+  }
+  // Throws when any write so far failed; with `closing` also flushes and closes.
+  void Check(bool closing) {
+    if (closed_) return;
+    FILE* f = file_ ? file_ : stdout;
+    if (std::ferror(f) && !failed_) failed_ = EIO;
+    if (closing && std::fflush(f) != 0 && !failed_) failed_ = errno;
+    if (closing && file_ && std::fclose(file_) != 0 && !failed_) failed_ = errno;
+    if (closing) file_ = nullptr, closed_ = true;
+    if (failed_)
+      throw std::runtime_error("cannot write " + (path_ == "-" ? "the standard output" : path_) +
+                               ": " + std::strerror(failed_));
+  }
+
+ private:
+  std::string path_;
+  FILE* file_ = nullptr;
+  int failed_ = 0;
+  bool closed_ = false;
+};
 }  // namespace
 
 int RunHeadless(const RunOptions& options) {
-  std::shared_ptr<std::ofstream> traceOut, analyticsOut;
+  std::vector<std::shared_ptr<LineFile>> outputs;
   try {
     auto e = MakeGameEngine(options);
     if (!options.traceFile.empty()) {
-      auto write = LineWriter(options.traceFile, &traceOut);
-      e->trace().sink = [write](const engine::TraceEvent& ev) { write(engine::Trace::ToJson(ev)); };
+      auto out = outputs.emplace_back(std::make_shared<LineFile>(options.traceFile));
+      e->trace().sink = [out](const engine::TraceEvent& ev) { out->Write(engine::Trace::ToJson(ev)); };
     }
-    if (!options.analyticsFile.empty()) e->analytics().sink = LineWriter(options.analyticsFile, &analyticsOut);
+    if (!options.analyticsFile.empty()) {
+      auto out = outputs.emplace_back(std::make_shared<LineFile>(options.analyticsFile));
+      e->analytics().sink = [out](const std::string& line) { out->Write(line); };
+    }
     e->trace().keepEvents = false;
     if (!options.inputScript.empty())
       e->input().SetSource(engine::ScriptedInput::Parse(ReadFile(options.inputScript, "input script"),
@@ -267,9 +349,17 @@ int RunHeadless(const RunOptions& options) {
       while (nextSnap < snaps.size() && e->Time() + 1e-6 >= snaps[nextSnap].first)
         WriteSnapshot(*e, snaps[nextSnap++].second);
       if (bot && options.levels > 0 && bot->FinishedLevels() >= options.levels) break;
+      for (auto& out : outputs) out->Check(false);
     }
     if (bot && !options.quiet) bot->PrintSummary();
     if (!options.screenshot.empty()) Screenshot(*e, options, options.screenshot);
+    for (auto& out : outputs) out->Check(true);
+    e->trace().sink = nullptr;
+    e->analytics().sink = nullptr;
+    // The summary lines, or the trace, on a standard output that fails (a full disk).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      throw std::runtime_error(std::string("cannot write the standard output: ") +
+                               std::strerror(errno ? errno : EIO));
     return 0;
   } catch (const engine::SceneError& err) {
     std::fprintf(stderr, "airport-runner: scene data: %s\n", err.what());

@@ -97,7 +97,9 @@ TEST(PhysicsMaterial, FrictionStopsASlidingBoxAndNoFrictionLetsItGlide) {
   const float rubbing = SlideDistance(0.6f, 0.6f);
   // v² / (2 μ g) = 25 / (2 × 0.6 × 9.81): about 2.1 units.
   EXPECT_NEAR(rubbing, 2.12f, 0.15f);
-  EXPECT_NEAR(SlideDistance(0, 0), 7.5f, 0.05f);  // 5 units a second for 1.5 s
+  // 5 units a second for 1.5 s, less the step by which the pose read between steps
+  // trails the simulation (0.1 units at 5 a second).
+  EXPECT_NEAR(SlideDistance(0, 0), 7.5f - 0.1f, 0.01f);
   // A grippier floor stops it sooner.
   EXPECT_LT(SlideDistance(0.6f, 1.4f), rubbing * 0.8f);
 }

@@ -222,6 +222,10 @@ TEST(PhysicsMotion, PositionWritesMoveTheBodyAtOnce) {
   s.Seconds(0.5f);
   rb->SetPosition({5, 4, 1});
   EXPECT_EQ(rb->Position(), Vec3(5, 4, 1));
+  // Between steps the pose reads one step behind the simulation (frames of one step
+  // each are exactly at a step): first where it was put, then one step of falling.
+  s.engine.Step(0.02f);
+  EXPECT_EQ(o->transform()->Position(), Vec3(5, 4, 1));
   s.engine.Step(0.02f);
   EXPECT_NEAR(o->transform()->Position().x, 5, 1e-5f);
   EXPECT_NEAR(o->transform()->Position().y, 4 - 9.81f * 0.02f * 0.02f, 1e-4f);

@@ -50,4 +50,20 @@ Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 
 std::string ToString(Vec3 v);
 
+// Files that data or a user names. A read opens only a regular file, without
+// waiting (a FIFO or a device is refused, never read), and stops past `maxBytes`;
+// false with one line in `error` ("<path>: <why>"). In files.cpp.
+bool ReadWholeFile(const std::string& path, size_t maxBytes, std::string* text,
+                   std::string* error);
+// Writes `data` as the whole of `path`; false with one line in `error` when any
+// part of it (the open, a write, the close) fails, a full disk say.
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
+// How deep arrays and objects nest in JSON text (strings skipped), read without
+// recursion, so that a parser's recursive copies and messages can be kept off
+// values nested deeper than they can take.
+int JsonNesting(const std::string& text);
+// JSON nested deeper than this is bad data: the deepest shipped file nests about 20
+// deep, and 100 objects inside each other take about 200.
+inline constexpr int kMaxJsonNesting = 512;
+
 }  // namespace engine

@@ -40,6 +40,11 @@ namespace engine {
 
 using Json = nlohmann::json;
 
+// Bounds of the data: a scene or prefab file is a few kilobytes, a build list names
+// a few dozen scenes.
+inline constexpr size_t kMaxDataFileBytes = 16u << 20;
+inline constexpr size_t kMaxBuildScenes = 1000;
+
 // Context of one load: where we are, for error messages and deferred references.
 class LoadContext {
  public:

@@ -3,9 +3,7 @@
 #include "platform/data/data.h"
 #include "platform/services/services.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace engine {
 
@@ -25,12 +23,16 @@ SceneLoader::SceneLoader(std::filesystem::path assets, World* world)
 
 Json SceneLoader::ReadJson(const std::string& rel) {
   if (!SafeRelative(rel)) throw SceneError(rel + ": not a path inside the assets folder");
-  std::ifstream f(assets_ / rel, std::ios::binary);
-  if (!f) throw SceneError(rel + ": cannot read " + (assets_ / rel).string());
-  std::stringstream ss;
-  ss << f.rdbuf();
+  std::string text, error;
+  if (!ReadWholeFile((assets_ / rel).string(), kMaxDataFileBytes, &text, &error))
+    throw SceneError(rel + ": cannot read " + error);
+  // nlohmann's parser does not recurse, but its copies, comparisons and dumps do:
+  // a value nested tens of thousands deep would overflow the stack later.
+  if (JsonNesting(text) > kMaxJsonNesting)
+    throw SceneError(rel + ": invalid JSON: arrays and objects nest more than " +
+                     std::to_string(kMaxJsonNesting) + " deep");
   try {
-    return Json::parse(ss.str());
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     throw SceneError(rel + ": invalid JSON: " + e.what());
   }

@@ -2,7 +2,6 @@
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
 
-#include <fstream>
 
 namespace engine {
 
@@ -12,16 +11,11 @@ SceneManager::SceneManager(Engine* engine, std::filesystem::path assets)
 void SceneManager::LoadBuildList() {
   LoadContext ctx;
   ctx.file = "build.json";
-  std::ifstream probe(loader_.Assets() / "build.json");
-  if (!probe) throw SceneError("build.json: cannot read " + (loader_.Assets() / "build.json").string());
-  Json j;
-  try {
-    probe >> j;
-  } catch (const Json::exception& e) {
-    ctx.Fail(std::string("invalid JSON: ") + e.what());
-  }
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
-    ctx.Fail("expected {\"scenes\": [\"scenes/launch.json\", ...]}");
+  Json j = loader_.ReadJson("build.json");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty() ||
+      j["scenes"].size() > kMaxBuildScenes)
+    ctx.Fail("expected {\"scenes\": [\"scenes/launch.json\", ...]} (at most " +
+             std::to_string(kMaxBuildScenes) + " scenes)");
   scenes_.clear();
   for (auto& s : j["scenes"]) {
     if (!s.is_string()) ctx.Fail("scene entries must be paths");
@@ -30,7 +24,7 @@ void SceneManager::LoadBuildList() {
 }
 
 void SceneManager::LoadScene(int index) {
-  engine_->trace().Record("scene", "", "request " + std::to_string(index));
+  engine_->trace().Record("", SceneRequestEvent{index});
   pending_ = index;
 }
 
@@ -42,7 +36,7 @@ void SceneManager::ApplyPendingLoad() {
     throw SceneError("scene " + std::to_string(index) + " is not in the build (" +
                      std::to_string(SceneCount()) + " scenes)");
   const std::string& path = scenes_[index];
-  engine_->trace().Record("scene", "", "load " + std::to_string(index) + " " + path);
+  engine_->trace().Record("", SceneLoadEvent{index, path});
   World& world = engine_->world();
   world.ClearScene();
   std::vector<GameObject*> roots = loader_.LoadScene(path);

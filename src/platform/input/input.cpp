@@ -24,6 +24,10 @@ void Input::Sample(uint64_t frame) {
     s = source_->Sample(frame);
   else
     s = {false, position_};
+  // A pointer lies on the screen; no source may hand the game a position whose
+  // differences overflow.
+  if (!std::isfinite(s.position.x) || !std::isfinite(s.position.y)) s.position = position_;
+  s.position = glm::clamp(s.position, Vec2(-kMaxPointerPixels), Vec2(kMaxPointerPixels));
   const bool pressed = s.held && !wasHeld_;
   if (!s.held) claimed_ = false;
   // A copy: a claim may add or remove claims.
@@ -53,6 +57,9 @@ namespace {
 void ParseJsonScript(const std::string& text, const std::string& name, float frameTime,
                      std::vector<std::pair<uint64_t, PointerState>>* out) {
   nlohmann::json j;
+  if (JsonNesting(text) > kMaxJsonNesting)
+    throw std::runtime_error(name + ": invalid JSON: nested more than " +
+                             std::to_string(kMaxJsonNesting) + " deep");
   try {
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
@@ -74,16 +81,19 @@ void ParseJsonScript(const std::string& text, const std::string& name, float fra
     // frame whose time reaches t.
     double f = std::ceil(t / frameTime - 1 - 1e-6);
     double x = e["x"].get<double>(), y = e["y"].get<double>();
-    if (!(std::fabs(x) <= FLT_MAX && std::fabs(y) <= FLT_MAX)) fail("x and y must be finite");
+    if (!(std::fabs(x) <= kMaxPointerPixels && std::fabs(y) <= kMaxPointerPixels))
+      fail("x and y must be pixel positions within a million of the origin");
     out->push_back({static_cast<uint64_t>(std::max(0.0, f)),
                     {e["down"].get<bool>(), {static_cast<float>(x), static_cast<float>(y)}}});
   }
 }
 }  // namespace
 
-std::shared_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& text,
+std::shared_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& withBom,
                                                     const std::string& name, float frameTime) {
   auto script = std::make_shared<ScriptedInput>();
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  const std::string text = withBom.rfind("\xEF\xBB\xBF", 0) == 0 ? withBom.substr(3) : withBom;
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '[') {
     std::vector<std::pair<uint64_t, PointerState>> states;
@@ -113,6 +123,9 @@ std::shared_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& text,
     if (verb == "down" || verb == "move") {
       c.kind = verb == "down" ? 0 : 1;
       if (!(words >> c.position.x >> c.position.y)) fail("expected two coordinates");
+      if (!(std::fabs(c.position.x) <= kMaxPointerPixels &&
+            std::fabs(c.position.y) <= kMaxPointerPixels))
+        fail("coordinates must be pixel positions within a million of the origin");
     } else if (verb == "up") {
       c.kind = 3;
     } else {

@@ -22,6 +22,9 @@
 
 namespace engine {
 
+// Pointer positions beyond this many pixels from the origin are bad input.
+inline constexpr float kMaxPointerPixels = 1e6f;
+
 struct PointerState {
   bool held = false;
   Vec2 position{0, 0};

@@ -2,8 +2,11 @@
 #include "platform/loop/loop.h"
 
 #include "platform/animation/animation.h"
+#include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
 #include "platform/render/render.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -15,10 +18,14 @@ Engine::Engine(EngineOptions options)
     : physicsStep_(options.physicsStep), random_(options.seed) {
   if (!options.prefs) options.prefs = std::make_shared<MemoryPrefsStore>();
   prefs_ = std::make_unique<Preferences>(options.prefs);
-  prefs_->onChange = [this](const std::string& what) { trace_.Record("prefs", "", what); };
+  prefs_->onSet = [this](const std::string& key, int value) {
+    trace_.Record("", PrefsEvent{.key = key, .value = value});
+  };
+  prefs_->onDeleteAll = [this] { trace_.Record("", PrefsEvent{.op = "delete_all"}); };
   physics_ = std::make_unique<PhysicsWorld>();
   routines_ = std::make_unique<RoutineScheduler>();
   delayed_ = std::make_unique<DelayedCalls>();
+  interpolation_ = std::make_unique<StepInterpolation>();
   world_ = std::make_unique<World>(this);
   scenes_ = std::make_unique<SceneManager>(this, options.assets);
 }
@@ -53,6 +60,7 @@ void Engine::Step(float frameTime) {
   input_.Sample(frame_ - 1);
 
   accumulator_ += frameTime;
+  interpolation_->BeginPhysics();
   int steps = 0;
   while (accumulator_ + 1e-9 >= physicsStep_ && steps < kMaxPhysicsStepsPerFrame) {
     accumulator_ -= physicsStep_;
@@ -60,6 +68,7 @@ void Engine::Step(float frameTime) {
     RunPhysicsStep();
   }
   if (steps == kMaxPhysicsStepsPerFrame) accumulator_ = 0;  // a long stall: drop time
+  interpolation_->EndPhysics(static_cast<float>(accumulator_ / physicsStep_));
   if (onStage) onStage("physics");
 
   world_->RunStarts();
@@ -87,6 +96,7 @@ void Engine::RunPhysicsStep() {
   ++physicsSteps_;
   deltaTime_ = physicsStep_;
   routines_->step = physicsSteps_;
+  interpolation_->BeginStep();
   const auto& behaviours = world_->Behaviours();
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
@@ -97,7 +107,9 @@ void Engine::RunPhysicsStep() {
   physics_->Step(physicsStep_, [this](Collider& self, Collider& other, bool enter) {
     DispatchTrigger(self, other, enter);
   });
+  DeliverHeldEntries();
   routines_->RunPhysics(physicsSteps_);
+  interpolation_->EndStep();
   deltaTime_ = frameDelta_;
 }
 
@@ -164,11 +176,48 @@ void Engine::DispatchTrigger(Collider& self, Collider& other, bool enter) {
   for (size_t i = 0; i < comps.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
     if (!b || b->IsDestroyed() || !b->awoken_) continue;
+    // A class looks its collaborators up in its first-frame call, so a trigger call
+    // before it would meet them unset: the entry waits for that call.
+    if (!b->started_) {
+      if (enter) {
+        heldEntries_.push_back({b, &other, b->Id(), other.Id()});
+      } else {
+        auto same = [&](const HeldEntry& h) { return h.behaviour == b && h.other == &other; };
+        heldEntries_.erase(std::remove_if(heldEntries_.begin(), heldEntries_.end(), same),
+                           heldEntries_.end());
+      }
+      continue;
+    }
+    if (!enter) {
+      // The overlap ended before a held entry went out: the behaviour hears of neither.
+      auto held = std::find_if(heldEntries_.begin(), heldEntries_.end(), [&](const HeldEntry& h) {
+        return h.behaviour == b && h.other == &other;
+      });
+      if (held != heldEntries_.end()) {
+        heldEntries_.erase(held);
+        continue;
+      }
+    }
     if (enter)
       b->OnTriggerEnter(other);
     else
       b->OnTriggerExit(other);
     if (o->IsDestroyed() || !o->ActiveInHierarchy()) break;
+  }
+}
+
+void Engine::DeliverHeldEntries() {
+  if (heldEntries_.empty()) return;
+  std::vector<HeldEntry> held;
+  held.swap(heldEntries_);
+  for (size_t i = 0; i < held.size(); ++i) {
+    const HeldEntry& h = held[i];
+    if (!IsAlive(h.behaviourId) || !IsAlive(h.otherId)) continue;
+    if (!h.behaviour->started_) {
+      heldEntries_.push_back(h);
+      continue;
+    }
+    if (h.behaviour->gameObject()->ActiveInHierarchy()) h.behaviour->OnTriggerEnter(*h.other);
   }
 }
 

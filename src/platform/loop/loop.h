@@ -5,6 +5,9 @@
 //  2. input sampled;
 //  3. physics: for each whole step of the accumulator, FixedUpdate of every shown
 //     behaviour, the simulation, trigger calls, routines waiting for the next step;
+//     then what moves in steps is put between its last two steps' poses, by how far
+//     the frame is into the next step, until the next frame's steps (see
+//     interpolation.h);
 //  4. first-frame calls (Start) of everything queued;
 //  5. Update of every shown behaviour;
 //  6. delayed calls that are due, earliest first (ties in scheduling order);
@@ -40,6 +43,7 @@ struct EngineOptions {
 
 class RoutineScheduler;
 class DelayedCalls;
+class StepInterpolation;
 
 class Engine {
  public:
@@ -92,6 +96,16 @@ class Engine {
   void RunPhysicsStep();
   void RunUpdates();
   void AdvancePresentation();
+  void DeliverHeldEntries();
+
+  // A trigger entry that reached a behaviour before its first-frame call: it is
+  // delivered at the first step after that call, unless the overlap ended first.
+  struct HeldEntry {
+    Behaviour* behaviour;
+    Collider* other;
+    uint64_t behaviourId, otherId;
+  };
+  std::vector<HeldEntry> heldEntries_;
 
   float physicsStep_;
   double accumulator_ = 0;
@@ -114,6 +128,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<DelayedCalls> delayed_;
+  std::unique_ptr<StepInterpolation> interpolation_;
   Renderer* renderer_ = nullptr;
   int width_ = 1080, height_ = 1920;
 };

@@ -107,6 +107,21 @@ class Transform {
   TransformWatcher* Watcher() const { return watcher_; }
   int WatchSlot() const { return watchSlot_; }
 
+  // Told of each write to a transform's local pose or parent, before it takes
+  // effect, while one is set: the frame loop sets one during its physics steps to
+  // learn what moves in steps (see loop/interpolation.h).
+  class WriteObserver {
+   public:
+    virtual void BeforeWrite(Transform* transform, bool reparent) = 0;
+
+   protected:
+    ~WriteObserver() = default;
+  };
+  static void SetWriteObserver(WriteObserver* observer) { observer_ = observer; }
+  // Puts back a local pose exactly as read from this transform before (no
+  // normalising), unseen by the observer: the frame loop's interpolation.
+  void RestoreLocalPose(Vec3 position, Quat rotation, Vec3 scale);
+
   Transform* Parent() const { return parent_; }
   // Reparents; keeps the world pose unless `worldPositionStays` is false.
   // nullptr makes the object a root.
@@ -134,6 +149,7 @@ class Transform {
   TransformWatcher* watcher_ = nullptr;
   int watchSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
+  static inline WriteObserver* observer_ = nullptr;
   static inline uint64_t hierarchyCount_ = 0;
 };
 
@@ -443,6 +459,9 @@ class World {
 
 // Whether an object or component with this id exists (ids are never reused).
 bool IsAlive(uint64_t id);
+// The id the next object or component made will get: everything made from now on
+// has this id or a higher one.
+uint64_t NextId();
 
 template <class T>
 T* WeakRef<T>::Get() const {

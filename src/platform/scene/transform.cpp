@@ -19,15 +19,25 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
+  if (observer_) observer_->BeforeWrite(this, false);
   localPosition_ = p;
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
+  if (observer_) observer_->BeforeWrite(this, false);
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  if (observer_) observer_->BeforeWrite(this, false);
   localScale_ = s;
+  MarkDirty();
+}
+
+void Transform::RestoreLocalPose(Vec3 position, Quat rotation, Vec3 scale) {
+  localPosition_ = position;
+  localRotation_ = rotation;
+  localScale_ = scale;
   MarkDirty();
 }
 
@@ -91,6 +101,7 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  if (observer_) observer_->BeforeWrite(this, true);
   Vec3 pos = Position();
   Quat rot = Rotation();
   Vec3 scale = LossyScale();

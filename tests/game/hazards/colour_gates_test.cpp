@@ -123,10 +123,11 @@ TEST(GateTest, NeverRefreshedGateStopsThePlayerEvenWithOpenLookingBars) {
   f.Load({Gate("Gate", "Red", 10, 1, /*barScale=*/0)});
   f.StartRun();
   ASSERT_TRUE(f.StepUntil([&] { return f.Stops() == 1; }, 120));
+  f.Step(2);  // the pose drawn between steps catches up with the stopped one
   const float stoppedAt = f.PlayerZ();
   EXPECT_NEAR(stoppedAt, 9.1f, 0.5f);
   EXPECT_TRUE(f.Get<game::FramePass>("Gate")->triggered);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
   f.Step(60);
   EXPECT_NEAR(f.PlayerZ(), stoppedAt, 0.05f);
   EXPECT_FLOAT_EQ(f.Body()->velocity.z, 0);
@@ -206,7 +207,7 @@ TEST(GateTest, StoppingOnceDisarmsTheGateForGood) {
     f.Step(5);
   }
   EXPECT_EQ(f.Stops(), 1);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
 }
 
 TEST(FrameSetTest, RefreshOpensEveryFrameOfThatColour) {

@@ -50,13 +50,14 @@ class HazardLevel : public testsupport::GameFixture {
   HazardLevel() : GameFixture(AR_ASSETS_DIR, 1, NoLevelToLoad()) {}
 
   // The level furniture plus `objects` (each one object's JSON), set up; the first
-  // frame follows so that every first-frame step has run.
-  void Load(const std::vector<std::string>& objects) {
+  // frame follows so that every first-frame step has run (a `firstFrame` of a whole
+  // physics step or more makes the physics step before those first-frame calls).
+  void Load(const std::vector<std::string>& objects, float firstFrame = testsupport::kFrame) {
     std::ifstream in(AR_TEST_DATA_DIR "/hazards/level.json");
     engine::Json level = engine::Json::parse(in);
     for (const std::string& o : objects) level["objects"].push_back(engine::Json::parse(o));
     GameFixture::Load(level.dump(), "hazards/level.json");
-    Step(1);
+    Step(1, firstFrame);
   }
 
   engine::GameObject* Player() { return Find("Player"); }
@@ -86,13 +87,6 @@ class HazardLevel : public testsupport::GameFixture {
   // Puts the character somewhere else at once (a trigger sees it at the next step).
   void Teleport(engine::Vec3 p) { Body()->SetPosition(p); }
 
-  // Animation triggers fired on an object, in order.
-  std::vector<std::string> Triggers(const std::string& object) {
-    std::vector<std::string> out;
-    for (auto& e : Events("animation"))
-      if (e.object == object) out.push_back(e.detail);
-    return out;
-  }
   int Stops() { return CountOf(Triggers("Player"), "Stop"); }
 
   static int CountOf(const std::vector<std::string>& v, const std::string& x) {

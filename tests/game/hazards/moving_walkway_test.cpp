@@ -29,7 +29,7 @@ class WalkwayLevel : public HazardLevel {
  public:
   float Speed() { return Get<game::Player_MovementController>("Player")->MoveSpeed(); }
   float View() { return Get<engine::Camera>("Main Camera")->fieldOfView; }
-  int Vibrations() { return Count("haptics", "vibrate 60"); }
+  int Vibrations() { return Count(engine::HapticsEvent{.ms = 60}); }
   float BeltOffset(const std::string& walkway) {
     engine::GameObject* belt = Find(walkway)->transform()->Find("MovablePlatform")->gameObject();
     return belt->GetComponent<engine::MeshRenderer>()->materials[1].GetTextureOffset("_MainTex").y;
@@ -95,6 +95,19 @@ TEST(WalkwayTest, OnlyTheCharacterTagCounts) {
   EXPECT_EQ(f.Vibrations(), 0);
   EXPECT_FLOAT_EQ(f.Speed(), 12);
   EXPECT_FLOAT_EQ(f.View(), 60);
+}
+
+TEST(WalkwayTest, AWalkwayUnderTheCharacterAtLoadBoostsFromTheFirstStepAfterItsStart) {
+  // The physics steps before the frame's first-frame calls, so the overlap begins
+  // before the walkway has looked up its camera shift.
+  WalkwayLevel f;
+  f.Load({Walkway("Walkway", -5, 20)}, 0.02f);
+  f.Step(3);
+  EXPECT_EQ(f.Vibrations(), 1) << "the entry comes once, after the walkway's start";
+  EXPECT_FLOAT_EQ(f.Speed(), 20);
+  f.StartRun();
+  ASSERT_TRUE(f.StepUntil([&] { return f.Vibrations() == 2; }, 120));
+  EXPECT_FLOAT_EQ(f.Speed(), 12);
 }
 
 TEST(WalkwayTest, BeltScrollsFromTheFirstFrameTwoLengthsPerSecond) {

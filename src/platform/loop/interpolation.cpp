@@ -1,0 +1,92 @@
+// Drawing between physics steps; see interpolation.h.
+#include "platform/loop/interpolation.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+StepInterpolation::~StepInterpolation() { Transform::SetWriteObserver(nullptr); }
+
+StepInterpolation::Pose StepInterpolation::Read(const Transform* t) {
+  return {t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
+}
+
+void StepInterpolation::Forget(size_t index) {
+  index_.erase(entries_[index].transform);
+  if (index + 1 != entries_.size()) {
+    entries_[index] = entries_.back();
+    index_[entries_[index].transform] = index;
+  }
+  entries_.pop_back();
+}
+
+void StepInterpolation::BeginPhysics() {
+  Transform::SetWriteObserver(nullptr);  // a step that threw may have left it set
+  for (size_t i = entries_.size(); i-- > 0;) {
+    // Destroyed (a scene load destroys the whole scene): its memory may be gone.
+    if (!IsAlive(entries_[i].objectId)) Forget(i);
+  }
+  for (Entry& e : entries_) {
+    const Pose now = Read(e.transform);
+    // What was written since EndPhysics stays where it was put, as both poses.
+    for (int k = 0; k < 3; ++k) {
+      if (now.position[k] != e.shown.position[k])
+        e.current.position[k] = e.previous.position[k] = now.position[k];
+      if (now.scale[k] != e.shown.scale[k])
+        e.current.scale[k] = e.previous.scale[k] = now.scale[k];
+    }
+    if (now.rotation != e.shown.rotation) e.current.rotation = e.previous.rotation = now.rotation;
+    e.transform->RestoreLocalPose(e.current.position, e.current.rotation, e.current.scale);
+  }
+}
+
+void StepInterpolation::BeginStep() {
+  firstNewId_ = NextId();
+  for (Entry& e : entries_) {
+    e.previous = e.current;
+    e.teleported = false;
+  }
+  Transform::SetWriteObserver(this);
+}
+
+void StepInterpolation::BeforeWrite(Transform* transform, bool reparent) {
+  GameObject* object = transform->gameObject();
+  if (object->IsTemplate()) return;
+  auto [it, added] = index_.try_emplace(transform, entries_.size());
+  if (added) {
+    Entry e;
+    e.transform = transform;
+    e.objectId = object->Id();
+    e.previous = e.current = e.shown = Read(transform);
+    e.teleported = object->Id() >= firstNewId_;
+    entries_.push_back(e);
+  }
+  if (reparent) entries_[it->second].teleported = true;
+}
+
+void StepInterpolation::EndStep() {
+  Transform::SetWriteObserver(nullptr);
+  for (Entry& e : entries_) {
+    e.current = Read(e.transform);
+    if (e.teleported) e.previous = e.current;
+  }
+}
+
+void StepInterpolation::EndPhysics(float fraction) {
+  const float f = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
+  for (size_t i = entries_.size(); i-- > 0;) {
+    Entry& e = entries_[i];
+    if (e.previous == e.current) {
+      Forget(i);  // still over the last step: it stands at its simulated pose
+      continue;
+    }
+    Quat to = e.current.rotation;
+    if (glm::dot(e.previous.rotation, to) < 0) to = -to;  // the short way round
+    e.shown.position = e.previous.position + (e.current.position - e.previous.position) * f;
+    e.shown.rotation = glm::normalize(e.previous.rotation + (to - e.previous.rotation) * f);
+    e.shown.scale = e.previous.scale + (e.current.scale - e.previous.scale) * f;
+    e.transform->RestoreLocalPose(e.shown.position, e.shown.rotation, e.shown.scale);
+  }
+}
+
+}  // namespace engine
