@@ -5,6 +5,7 @@
 #include "app/runner.h"
 #include "app/web/browser.h"
 #include "app/web/packed_assets.h"
+#include "platform/ui/ui_layout.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -110,10 +111,11 @@ void WebApp::Fail(const std::string& message) {
 }
 
 void WebApp::FitCanvas() {
-  int size[2] = {0, 0};
+  int size[6] = {0, 0, 0, 0, 0, 0};
   ar_canvas_fit(size);
   width_ = size[0];
   height_ = size[1];
+  engine::SetScreenSafeInsets(engine::Vec4(size[2], size[3], size[4], size[5]));
   engine_->SetRenderer(renderer_.get(), width_, height_);
 }
 
@@ -213,6 +215,15 @@ std::string WebApp::StateJson() const {
   j["sceneIndex"] = e.scenes().ActiveSceneIndex();
   j["sceneCount"] = e.scenes().SceneCount();
   j["canvas"] = {width_, height_};
+  engine::Vec4 in = engine::ScreenSafeInsets();
+  j["safeInsets"] = {in.x, in.y, in.z, in.w};
+  // The interface as drawn: each element's object and rectangle in pixels.
+  auto& ui = j["ui"] = nlohmann::json::array();
+  for (const engine::UiElement& el : engine::LayoutUi(e.world(), width_, height_)) {
+    const engine::Component* c = el.image ? static_cast<const engine::Component*>(el.image) : el.text;
+    ui.push_back({{"name", c->gameObject()->Name()},
+                  {"rect", {el.rect.x, el.rect.y, el.rect.z, el.rect.w}}});
+  }
   j["pointer"] = {{"down", e.input().PrimaryDown()},
                   {"held", e.input().PrimaryHeld()},
                   {"x", e.input().PointerPosition().x},
