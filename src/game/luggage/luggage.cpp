@@ -31,6 +31,9 @@ void Luggage::Awake() {
   mainCamera = Need<game::MainCamera>(camera->gameObject(), "mainCamera");
   playerMovement =
       Need<Player_MovementController>(NeedTagged("Player", "playerMovement"), "playerMovement");
+  ownerlessLayer = NeedLayer("Luggage_Ownerless", "layer");
+  takenLayer = NeedLayer("Luggage_Taken", "layer");
+  lostLayer = NeedLayer("Luggage_Lost", "layer");
   engine().haptics().Initialize();
 }
 
@@ -41,7 +44,7 @@ void Luggage::Start() {
 }
 
 void Luggage::AddToStack() {
-  if (gameObject()->Layer() != world().LayerFromName("Luggage_Ownerless")) return;
+  if (gameObject()->Layer() != ownerlessLayer) return;
   Restart(addToStack, AddToStackRoutine());
 }
 
@@ -66,7 +69,7 @@ engine::Routine Luggage::AddToStackRoutine() {
   const engine::Vec3 targetPosition(0, stack->Height(), 0);
   const bool couldBeInStack = CouldBeInStack();
   if (couldBeInStack) stack->Add(transform());
-  gameObject()->SetLayer(world().LayerFromName("Luggage_Taken"));
+  gameObject()->SetLayer(takenLayer);
   if (firstOnPlatform) playerMovement->MoveAside();
 
   // Shrink where it lay.
@@ -99,7 +102,7 @@ engine::Routine Luggage::AddToStackRoutine() {
 }
 
 void Luggage::RemoveFromStack(bool singleLuggage, bool removeFromList) {
-  gameObject()->SetLayer(world().LayerFromName("Luggage_Lost"));
+  gameObject()->SetLayer(lostLayer);
   // A piece thrown off while it still shrinks or grows must not be put back on the
   // stack by the rest of its add routine.
   StopRoutine(addToStack);
@@ -130,9 +133,9 @@ void Luggage::AbleToFall() {
 }
 
 bool Luggage::InAir() const {
-  if (gameObject()->Layer() != world().LayerFromName("Luggage_Taken")) return false;
+  if (gameObject()->Layer() != takenLayer) return false;
   const engine::Vec3 from = boxCollider->WorldBounds().center;
-  const uint32_t mask = 1u << world().LayerFromName("Luggage_Taken");
+  const uint32_t mask = 1u << takenLayer;
   engine::RaycastHit hit;
   return !engine().physics().Raycast(from, engine::Vec3(0, -1, 0), height * 0.5f + 0.01f, mask,
                                      &hit);
