@@ -21,6 +21,7 @@ void GameObject::SetLayer(int layer) {
     throw std::logic_error("object '" + Name() + "': layer " + std::to_string(layer) +
                            " is not one of the 32 layers");
   layer_ = layer;
+  ++layerWrites_;
 }
 
 bool GameObject::ActiveInHierarchy() const {
