@@ -20,7 +20,8 @@ void RegisterLevelComponents() {
   registry.Register<UI_SlideToMove>();
   registry.Register<UI_LevelNumber>();
   registry.Register<UI_SettingsButtons>();
-  registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
+  registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity,
+                                   engine::Range{0, 1000});
 }
 
 }  // namespace game
