@@ -15,8 +15,9 @@ sys.dont_write_bytecode = True
 
 import decor
 import models
-from jsonout import inst, obj, r, renderer, box, write
+from jsonout import inst, materials, obj, r, renderer, box, write
 import campaign
+import themes
 from levels import LEVELS as HAND_MADE
 from track import LANES, SIZE_NAME, RouteError, check
 
@@ -51,11 +52,27 @@ def write_prefabs():
     }
     for name, value in prefabs.items():
         write("prefabs/%s.json" % name, value)
+    for theme, t in sorted(themes.THEMES.items()):
+        if t["palette"]:
+            for name in THEMED_DECOR:
+                write(themed_prefab(theme, name), themes.recoloured(prefabs[name], t["palette"], alphas()))
+        for prop in t["props"]:
+            write("prefabs/props/%s.json" % prop, themes.PROPS[prop]())
     for step in range(1, 44 // models.MARKER_STEP + 1):
         write("prefabs/markers/x%d.json" % step, models.xscale_marker(step))
     for lane, length in sorted({(i.lane == "full", i.length) for level in LEVELS
                                 for i in level.items if i.kind == "walkway"}):
         write(walkway_prefab(lane, length), models.walkway(8.0 if lane else 3.0, length))
+
+
+# The decor that each scenery's palette recolours.
+THEMED_DECOR = ["terminal_a", "terminal_b", "airliner", "baggage_car", "control_tower"]
+
+
+def themed_prefab(theme, name):
+    if not themes.THEMES[theme]["palette"]:
+        return "prefabs/%s.json" % name
+    return "prefabs/themes/%s/%s.json" % (theme, name)
 
 
 def walkway_prefab(full, length):
@@ -114,32 +131,41 @@ def pieces(level):
     return out
 
 
-def scenery(level):
+def alphas():
+    """Each material's own alpha, which a palette's colour keeps."""
+    return {k: v["color"][3] for k, v in materials().items() if "color" in v}
+
+
+def scenery(level, theme):
+    t = themes.THEMES[theme]
     f = level.finish
     hall_end = f - 10
-    out = [decor.hall_floor(-40, hall_end + 2), decor.apron(-60, f + 200)]
-    count = max(1, int(math.ceil((hall_end + 30) / 40.0)))
-    for k in range(count):
-        z = -30 + 40 * k
-        if z + 40 > hall_end + 20:
-            break
-        out.append(inst("prefabs/terminal_%s.json" % ("a" if k % 2 == 0 else "b"),
-                        position=(0, 0, z)))
+    out = [themes.recoloured(decor.apron(-60, f + 200), t["palette"], alphas())]
+    if t.get("indoor", True):
+        out.append(themes.recoloured(decor.hall_floor(-40, hall_end + 2), t["palette"], alphas()))
+        count = max(1, int(math.ceil((hall_end + 30) / 40.0)))
+        for k in range(count):
+            z = -30 + 40 * k
+            if z + 40 > hall_end + 20:
+                break
+            out.append(inst(themed_prefab(theme, "terminal_%s" % ("a" if k % 2 == 0 else "b")),
+                            position=(0, 0, z)))
+    airliner, car = themed_prefab(theme, "airliner"), themed_prefab(theme, "baggage_car")
     for k, z in enumerate(range(30, int(f) + 80, 70)):
-        out.append(inst("prefabs/airliner.json", position=(-44, -0.36, z), rotation=(0, 90, 0)))
+        out.append(inst(airliner, position=(-44, -0.36, z), rotation=(0, 90, 0)))
         if k != 1:
-            out.append(inst("prefabs/airliner.json", position=(44, -0.36, z + 30),
-                            rotation=(0, 270, 0)))
-    out.append(inst("prefabs/airliner.json", name="PushBack", position=(44, -0.36, 100),
-                    rotation=(0, 270, 0)))
+            out.append(inst(airliner, position=(44, -0.36, z + 30), rotation=(0, 270, 0)))
+    out.append(inst(airliner, name="PushBack", position=(44, -0.36, 100), rotation=(0, 270, 0)))
     out[-1]["components"] = [{"type": "Background_Aircraft"}]
-    out += [inst("prefabs/baggage_car.json", position=(-24, -0.36, 20)),
-            inst("prefabs/baggage_car.json", position=(24, -0.36, f * 0.7), rotation=(0, 180, 0),
-                 sets={"Background_BaggageCar": {"startAtInitial": False}}),
-            inst("prefabs/baggage_car.json", position=(-26.5, -0.36, f * 0.45), rotation=(0, 180, 0),
-                 sets={"Background_BaggageCar": {"startAtInitial": False}}),
-            inst("prefabs/baggage_car.json", position=(26.5, -0.36, 60)),
-            inst("prefabs/control_tower.json", position=(-95, -0.36, f + 60))]
+    parked = {"Background_BaggageCar": {"startAtInitial": False}}
+    out += [inst(car, position=(-24, -0.36, 20)),
+            inst(car, position=(24, -0.36, f * 0.7), rotation=(0, 180, 0), sets=parked),
+            inst(car, position=(-26.5, -0.36, f * 0.45), rotation=(0, 180, 0), sets=parked),
+            inst(car, position=(26.5, -0.36, 60)),
+            inst(themed_prefab(theme, "control_tower"), position=(-95, -0.36, f + 60))]
+    for prop in t["props"]:
+        out += [inst("prefabs/props/%s.json" % prop, position=at, rotation=rot)
+                for at, rot in themes.prop_places(prop, f)]
     return out
 
 
@@ -154,16 +180,19 @@ def finish_objects(level):
 
 
 def scene(level):
-    objects = [obj("Sun", [{"type": "DirectionalLight", "color": [1, 0.97, 0.9, 1],
-                            "intensity": 1.0, "ambient": [0.55, 0.6, 0.7, 1]}],
-                   rotation=(52, -32, 0)),
-               inst("prefabs/main_camera.json"),
+    theme = themes.theme_of(level.number)
+    t = themes.THEMES[theme]
+    sun = dict(t["sun"])
+    rotation = sun.pop("rotation")
+    objects = [obj("Sun", [dict({"type": "DirectionalLight"}, **sun)], rotation=rotation),
+               inst("prefabs/main_camera.json", sets={"Camera": {"background": t["sky"]}}),
                inst("prefabs/canvas.json"),
                inst("prefabs/player.json", position=(0, 0, PLAYER_START_Z)),
                platform(level.finish)]
-    objects += pieces(level) + hazard_objects(level) + finish_objects(level) + scenery(level)
+    objects += pieces(level) + hazard_objects(level) + finish_objects(level) + scenery(level, theme)
     return {"comment": "Level %d, %s: %s. Generated by tools/build_assets.py."
-                       % (level.number, level.title, level.teaches), "objects": objects}
+                       % (level.number, level.title, level.teaches),
+            "theme": theme, "objects": objects}
 
 
 def main():

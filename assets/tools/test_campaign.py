@@ -11,6 +11,7 @@ sys.dont_write_bytecode = True
 
 import build_assets
 import campaign
+import themes
 import track
 from jsonout import dumps
 from track import Level, RouteError, bag, dog, flasher, gate, stopper, walkway
@@ -67,6 +68,26 @@ class Generator(unittest.TestCase):
             hazards = {i.kind for i in level.items if i.kind not in ("bag", "stopper", "walkway")}
             self.assertLessEqual(len(hazards), 1, "%s in level %d" % (kind, level.number))
             self.assertLessEqual(level.total, typical, "%s in level %d" % (kind, level.number))
+
+
+class Sceneries(unittest.TestCase):
+    def test_every_level_names_one_of_four_sceneries_or_more_and_each_is_used(self):
+        self.assertGreaterEqual(len(themes.THEMES), 4)
+        used = {}
+        for level in build_assets.LEVELS:
+            theme = build_assets.scene(level)["theme"]
+            self.assertIn(theme, themes.THEMES)
+            used[theme] = used.get(theme, 0) + 1
+        self.assertEqual(set(used), set(themes.THEMES))
+
+    def test_a_palette_recolours_the_kit_and_keeps_each_material_otherwise(self):
+        data = {"components": [{"type": "MeshRenderer", "materials": [
+            "Wall", {"base": "Floor", "textureScale": [2, 3]}, "Red"]}]}
+        out = themes.recoloured(data, {"Wall": [0.1, 0.2, 0.3], "Floor": [0.4, 0.5, 0.6]},
+                                {"Wall": 1, "Floor": 0.5})
+        self.assertEqual(out["components"][0]["materials"], [
+            {"base": "Wall", "color": [0.1, 0.2, 0.3, 1]},
+            {"base": "Floor", "textureScale": [2, 3], "color": [0.4, 0.5, 0.6, 0.5]}, "Red"])
 
 
 class RouteChecks(unittest.TestCase):

@@ -31,9 +31,9 @@ constexpr float kGain = 7.0f;         // wanted x speed per unit of x error
 constexpr float kPixelsPerSpeed = 1.0f / 1.5f;
 constexpr float kHoldAfterPickUp = 1.8f;  // z: the radar takes a piece about 1 ahead
 constexpr float kDogFrameReach = 0.85f;  // half the frame's volume and the traveller's radius
-// The traveller's lead over a dog just made: 9, less the dog's first stride in the
-// frame it is made and the half physics step the frame sees the traveller behind.
-constexpr float kDogLeadAtStart = 9.0f - 12.6f / 60 - 0.5f * 0.02f * 12.0f;
+// The traveller's lead over a dog just made, as the dog reckons it: the dog attacks
+// within 3.3 some 8.85 s after it is made, gaining 0.6 units a second.
+constexpr float kDogLeadAtStart = 3.3f + 0.6f * 8.85f;
 
 int SizeRank(const std::string& tag) {
   if (tag == "Luggage_Small") return 0;
@@ -80,11 +80,11 @@ void Bot::PickAim() {
 }
 
 void Bot::OnEvent(const engine::TraceEvent& e) {
-  if (e.kind == "analytics") {
-    if (e.detail.rfind("Complete", 0) == 0) ++wins_;
-    if (e.detail.rfind("Fail", 0) == 0) ++losses_;
+  if (auto* a = e.As<engine::AnalyticsEvent>()) {
+    if (a->status == engine::ToString(engine::ProgressionStatus::Complete)) ++wins_;
+    if (a->status == engine::ToString(engine::ProgressionStatus::Fail)) ++losses_;
   }
-  if (e.kind == "scene" && e.detail.rfind("load", 0) == 0) {
+  if (e.Is<engine::SceneLoadEvent>()) {
     player_ = {};
     holdUntilZ_ = -1e9f;
     plannedCount_ = -1;

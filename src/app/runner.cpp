@@ -79,6 +79,7 @@ std::string Usage(const char* program) {
   --levels N              stop after N finished levels
   --scene N               start from scene N of the build list (stored as the scene to play)
   --trace FILE            the trace as JSON lines ("-" for stdout)
+  --trace-kinds           the trace's kinds and fields, as the README's table
   --analytics FILE        progression events as JSON lines
   --prefs FILE            preferences file (default: the user's data folder)
   --no-save               keep preferences in memory only
@@ -106,6 +107,7 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     if (a == "--no-save") { o->memoryPrefs = true; continue; }
     if (a == "--headless") { o->headless = true; continue; }
     if (a == "--check-scenes") { o->checkScenes = true; continue; }
+    if (a == "--trace-kinds") { o->traceKinds = true; continue; }
     if (a == "--help" || a == "-h") { *error = "help"; return false; }
     static const std::set<std::string> kWithValue = {
         "--assets", "--prefs",  "--input", "--trace",      "--screenshot", "--screenshot-at",

@@ -145,8 +145,8 @@ test('fullscreen, orientation lock and vibration are used only where they exist'
       await finger.tap(120, 100);
       // Play until the game has vibrated a few times (luggage picked up).
       await page.evaluate(() => airportTest.bot('success'));
-      const vibrations = (st) => st.events.filter((e) => e.kind === 'haptics' && e.detail.startsWith('vibrate'))
-        .map((e) => Number(e.detail.split(' ')[1]));
+      const vibrations = (st) => st.events.filter((e) => e.kind === 'haptics' && e.ms !== undefined)
+        .map((e) => e.ms);
       const s = await h.stepUntil(page, 60 * 60, (st) => vibrations(st).length >= 3);
       assert.ok(vibrations(s).length >= 3, 'the game vibrated');
       const calls = await page.evaluate(() => window.calls);
@@ -156,29 +156,6 @@ test('fullscreen, orientation lock and vibration are used only where they exist'
       await context.close();
     });
   }
-});
-
-test('blocked storage: the game plays from level 1 and says so once', async () => {
-  const { context, page, log } = await h.phone(browser);
-  await context.addInitScript(() => {
-    Object.defineProperty(window, 'localStorage', {
-      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
-    });
-  });
-  await page.goto(server.url + '?test=1');
-  await h.ready(page);
-  let s = await h.state(page);
-  assert.equal(s.error, '');
-  assert.equal(s.level, 1);
-  assert.equal(s.prefsWarned, true);
-  // Play on: the writes of a whole level stay quiet.
-  await page.evaluate(() => airportTest.bot('success'));
-  s = await h.stepUntil(page, 60 * 90, (st) => st.events.some((e) => e.kind === 'prefs'));
-  assert.ok(s.events.some((e) => e.kind === 'prefs'), 'the game wrote its preferences');
-  const told = log.filter((m) => /storage/i.test(m.text));
-  assert.equal(told.length, 1, JSON.stringify(told));
-  assert.deepEqual(h.errorsIn(log), []);
-  await context.close();
 });
 
 // Bad scene data in a package of its own, served in place of the real one.

@@ -4,8 +4,13 @@
 extern "C" {
 int ar_url_flag(const char* name);
 int ar_storage_available();
-char* ar_storage_get(const char* key);  // malloc'ed, or null when absent
+// 1 read (*text malloc'ed), 0 absent, -1 unreadable (missing store, or it threw).
+int ar_storage_get(const char* key, char** text);
+// 1 written, 0 full (the old value stays), -1 missing or refused.
 int ar_storage_set(const char* key, const char* value);
+void ar_storage_persist();
+void ar_note(const char* text);  // one discreet line on the page, once
+void ar_page_watch();            // calls ar_page_visibility on hide and show
 int ar_storage_append_line(const char* key, const char* line, int maxLines);
 void ar_console(int level, const char* text);  // 0 log, 1 warn, 2 error
 void ar_vibrate(int milliseconds);

@@ -17,17 +17,27 @@ namespace app::web {
 
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr double kLongestFrame = 0.1;  // after a stall (a hidden tab) time resumes gently
+// A frame longer than this is a stall (a page frozen without a word, a debugger):
+// it is taken as a pause, and play resumes with a plain frame, never with a burst
+// of catch-up steps.
+constexpr double kStall = 0.25;
+// A late frame below that advances by at most this (a few physics steps).
+constexpr double kLongestFrame = 0.1;
+constexpr size_t kKeptFrameTimes = 240;
 constexpr size_t kKeptEvents = 4000;
 constexpr const char* kPrefsKey = "airport-runner.prefs";
 }  // namespace
 
 bool WebApp::Start() {
   testHook_ = ar_url_flag("test") != 0;
+  // A test of the frame clock itself runs the hook on the browser's real time.
+  wallClock_ = testHook_ && ar_url_flag("wallclock") != 0;
   // The interface font is packed with the assets (a subset of the glyphs we show).
   setenv("AR_FONT", "/font/interface.ttf", 0);
   if (!CreateContext()) return false;
   ar_pointer_install();
+  ar_page_watch();
+  ar_storage_persist();
   prefs_ = std::make_shared<LocalStoragePrefs>(kPrefsKey);
   RunOptions options;
   options.assets = "/assets";
@@ -115,10 +125,16 @@ void WebApp::Frame() {
     emscripten_cancel_main_loop();
     return;
   }
-  if (paused_) return;
+  if (paused_ || hidden_) return;
   double now = emscripten_get_now() / 1000.0;
   float frameTime = kFixedFrame;
-  if (!testHook_) {
+  if (resumed_ || (lastSeconds_ >= 0 && now - lastSeconds_ > kStall)) {
+    // Back from a pause: the clock starts afresh here.
+    resumed_ = false;
+    lastSeconds_ = -1;
+    resumedAt_ = engine_->FrameCount() + 1;
+  }
+  if (!testHook_ || wallClock_) {
     // Frames at the game's target rate at most, even on a 90 or 120 Hz display: a
     // frame is due every 1/fps s; a late one moves the schedule rather than racing.
     int fps = engine_->TargetFrameRate() > 0 ? engine_->TargetFrameRate() : 60;
@@ -133,10 +149,20 @@ void WebApp::Frame() {
   }
   FitCanvas();
   Advance(frameTime);
+  if (testHook_) {
+    frameTimes_.emplace_back(engine_->FrameCount(), frameTime);
+    if (frameTimes_.size() > kKeptFrameTimes) frameTimes_.pop_front();
+  }
   if (!failed_ && !drawn_) {
     drawn_ = true;
     ar_first_frame();
   }
+}
+
+void WebApp::SetHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (!hidden) resumed_ = true;
 }
 
 void WebApp::StepFrames(int frames) {
@@ -172,6 +198,10 @@ std::string WebApp::StateJson() const {
                   {"x", e.input().PointerPosition().x},
                   {"y", e.input().PointerPosition().y}};
   j["prefsWarned"] = prefs_ && prefs_->Warned();
+  j["hidden"] = hidden_;
+  j["resumedAt"] = resumedAt_;
+  auto& times = j["frameTimes"] = nlohmann::json::array();
+  for (const auto& [frame, dt] : frameTimes_) times.push_back({frame, dt});
   j["prefs"] = e.prefs().Values();
   j["player"] = nullptr;
   if (auto* player = e.world().FindWithTag("Player")) {
@@ -182,8 +212,7 @@ std::string WebApp::StateJson() const {
                   : nlohmann::json(nullptr);
   auto& events = j["events"] = nlohmann::json::array();
   for (const auto& ev : events_)
-    events.push_back({{"frame", ev.frame}, {"kind", ev.kind}, {"object", ev.object},
-                      {"detail", ev.detail}});
+    events.push_back(nlohmann::json::parse(engine::Trace::ToJson(ev)));
   return j.dump();
 }
 

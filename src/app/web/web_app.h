@@ -36,6 +36,10 @@ class WebApp {
   // Paused, the browser's frames neither advance nor draw the game: only
   // StepFrames does, so a test decides exactly which frame sees its input.
   void SetPaused(bool paused) { paused_ = paused; }
+  // The page was hidden (a call, the app switcher, a locked screen) or shown again.
+  // Hidden, no frame advances and the sound stops; shown, play resumes from the same
+  // frame, its first step a plain frame long however long the page was away.
+  void SetHidden(bool hidden);
 
  private:
   bool CreateContext();
@@ -51,11 +55,17 @@ class WebApp {
   double lastSeconds_ = -1;
   double nextDue_ = 0;
   bool testHook_ = false;
+  bool wallClock_ = false;
   bool failed_ = false;
   bool drawn_ = false;
   bool paused_ = false;
+  bool hidden_ = false;
+  bool resumed_ = false;  // the next frame is the first after a pause
+  uint64_t resumedAt_ = 0;  // the last such frame
   std::string error_;
   std::deque<engine::TraceEvent> events_;  // test hook only: the recent service calls
+  // Test hook only: the frame time each recent frame advanced by.
+  std::deque<std::pair<uint64_t, float>> frameTimes_;
 };
 
 }  // namespace app::web

@@ -7,17 +7,16 @@ mergeInto(LibraryManager.library, {
     pointer: { held: false, pressed: false, x: 0, y: 0, id: -1 },
     layout: { dirty: true, width: 0, height: 0 },
     storage: null,
+    noted: false,
     canvas: function () { return Module['canvas'] || document.getElementById('canvas'); },
     // localStorage, or null where it is missing or blocked (private mode, sandboxed
-    // frames and disabled cookies throw on access).
+    // frames and disabled cookies throw on access). Reading and writing are asked
+    // separately: a full store still reads, so it is not tried with a write here.
     openStorage: function () {
       if (arWeb.storage !== null) return arWeb.storage || null;
       try {
         var s = window.localStorage;
-        var probe = '__airport_runner_probe__';
-        s.setItem(probe, '1');
-        s.removeItem(probe);
-        arWeb.storage = s;
+        arWeb.storage = s && typeof s.getItem === 'function' ? s : false;
       } catch (e) {
         arWeb.storage = false;
       }
@@ -44,30 +43,62 @@ mergeInto(LibraryManager.library, {
   ar_storage_available__deps: ['$arWeb'],
   ar_storage_available: function () { return arWeb.openStorage() ? 1 : 0; },
 
-  // The stored text of `key` (malloc'ed, the caller frees), or 0 when absent.
+  // Reads `key`: 1 with the text in *out (malloc'ed, the caller frees), 0 when the
+  // key is absent, -1 when the store is missing or the read throws.
   ar_storage_get__deps: ['$arWeb', 'malloc'],
-  ar_storage_get: function (key) {
+  ar_storage_get: function (key, out) {
+    HEAP32[out >> 2] = 0;
     var s = arWeb.openStorage();
-    if (!s) return 0;
+    if (!s) return -1;
     try {
       var v = s.getItem(UTF8ToString(key));
-      return v === null ? 0 : arWeb.toCString(v);
+      if (v === null || v === undefined) return 0;
+      HEAP32[out >> 2] = arWeb.toCString(String(v));
+      return 1;
     } catch (e) {
-      return 0;
+      return -1;
     }
   },
 
-  // 1 when written; 0 when the store is missing, blocked or full.
+  // Writes `key`: 1 when written; 0 when the store is full (the old value stays, as
+  // a failed setItem leaves it), -1 when it is missing or the write throws otherwise.
   ar_storage_set__deps: ['$arWeb'],
   ar_storage_set: function (key, value) {
     var s = arWeb.openStorage();
-    if (!s) return 0;
+    if (!s) return -1;
     try {
       s.setItem(UTF8ToString(key), UTF8ToString(value));
       return 1;
     } catch (e) {
-      return 0;
+      var full = e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
+                       e.code === 22 || e.code === 1014);
+      return full ? 0 : -1;
     }
+  },
+
+  // Asks the browser to keep this site's storage under pressure, where it offers
+  // that (it may say no, or ask the player); nothing depends on the answer.
+  ar_storage_persist: function () {
+    try {
+      var st = navigator.storage;
+      if (!st || typeof st.persist !== 'function') return;
+      var asked = typeof st.persisted === 'function' ? st.persisted() : Promise.resolve(false);
+      asked.then(function (kept) { return kept || st.persist(); })
+           .then(function (kept) { window.arStoragePersisted = !!kept; }, function () {});
+    } catch (e) {}
+  },
+
+  // One discreet line at the foot of the page, shown once per page and faded out
+  // after a while (storage that cannot keep progress, say).
+  ar_note__deps: ['$arWeb'],
+  ar_note: function (text) {
+    if (arWeb.noted) return;
+    arWeb.noted = true;
+    var el = document.getElementById('note');
+    if (!el) return;
+    el.textContent = UTF8ToString(text);
+    el.hidden = false;
+    setTimeout(function () { el.classList.add('gone'); }, 6000);
   },
 
   // Appends one line to a log in storage that keeps only its last `maxLines`.
@@ -145,18 +176,33 @@ mergeInto(LibraryManager.library, {
       try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
       goFullscreen(e);
     });
+    // A finger that slides off the canvas lets go, as it would of a real control.
+    function outside(e) {
+      var r = canvas.getBoundingClientRect();
+      return e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom;
+    }
     canvas.addEventListener('pointermove', function (e) {
       if (!e.isPrimary) return;
       e.preventDefault();
+      if (p.held && e.pointerId === p.id && outside(e)) {
+        p.held = false;
+        p.id = -1;
+        return;
+      }
       place(e);
     });
+    // Released, cancelled (the browser took the gesture, a call came in) or gone
+    // from the canvas: all the same to the game.
     function release(e) {
-      if (!e.isPrimary) return;
-      place(e);
+      if (!e.isPrimary || (p.id !== -1 && e.pointerId !== p.id)) return;
+      if (p.held && !outside(e)) place(e);
       p.held = false;
+      p.id = -1;
     }
     canvas.addEventListener('pointerup', release);
     canvas.addEventListener('pointercancel', release);
+    canvas.addEventListener('pointerleave', release);
+    canvas.addEventListener('lostpointercapture', release);
     window.addEventListener('blur', function () { p.held = false; });
     // No scrolling, zooming, text selection or menus while playing.
     var stop = function (e) { e.preventDefault(); };
@@ -175,6 +221,25 @@ mergeInto(LibraryManager.library, {
     var canvas = arWeb.canvas();
     canvas.addEventListener('webglcontextlost', function (e) { e.preventDefault(); });
     canvas.addEventListener('webglcontextrestored', function () { window.location.reload(); });
+  },
+
+  // Tells the game when the page is hidden or shown: a call, the app switcher or a
+  // locked screen hides it; a page kept in the back/forward cache is hidden too.
+  // The pointer is let go on hiding, so no finger is held on return.
+  ar_page_watch__deps: ['$arWeb'],
+  ar_page_watch: function () {
+    var tell = function (visible) {
+      if (!visible) arWeb.pointer.held = false;
+      _ar_page_visibility(visible ? 1 : 0);
+    };
+    document.addEventListener('visibilitychange', function () {
+      tell(document.visibilityState !== 'hidden');
+    });
+    window.addEventListener('pagehide', function () { tell(false); });
+    window.addEventListener('pageshow', function () { tell(document.visibilityState !== 'hidden'); });
+    document.addEventListener('freeze', function () { tell(false); });
+    document.addEventListener('resume', function () { tell(document.visibilityState !== 'hidden'); });
+    if (document.visibilityState === 'hidden') tell(false);
   },
 
   // out: float[3] = held, x, y.

@@ -17,6 +17,9 @@ void Frame() { App().Frame(); }
 
 extern "C" {
 
+// The page's visibility, from web_library.js (visibilitychange, pagehide, pageshow).
+EMSCRIPTEN_KEEPALIVE void ar_page_visibility(int visible) { App().SetHidden(visible == 0); }
+
 EMSCRIPTEN_KEEPALIVE const char* ar_test_state() {
   static std::string text;
   text = App().TestHook() ? App().StateJson() : "{}";

@@ -11,15 +11,20 @@ void LocalStoragePrefs::WarnOnce(const std::string& why) {
   if (warned_) return;
   warned_ = true;
   ar_console(1, ("[prefs] " + why + ": progress is kept only until the page closes").c_str());
+  ar_note((why + ": progress is kept until the page closes.").c_str());
 }
 
 std::map<std::string, int> LocalStoragePrefs::Load() {
-  if (!ar_storage_available()) {
-    WarnOnce("this browser's storage is missing or blocked");
+  char* text = nullptr;
+  int read = ar_storage_get(key_.c_str(), &text);
+  if (read < 0) {
+    // What is stored may be good progress we cannot see: leave it as it is.
+    writable_ = false;
+    WarnOnce(ar_storage_available() ? "This browser's storage cannot be read"
+                                    : "This browser's storage is missing or blocked");
     return {};
   }
-  char* text = ar_storage_get(key_.c_str());
-  if (!text) return {};
+  if (read == 0) return {};
   std::string stored = text;
   std::free(text);
   std::map<std::string, int> values;
@@ -31,11 +36,12 @@ std::map<std::string, int> LocalStoragePrefs::Load() {
 }
 
 bool LocalStoragePrefs::Save(const std::map<std::string, int>& values) {
-  if (ar_storage_set(key_.c_str(), engine::FilePrefsStore::Format(values).c_str())) return true;
-  // The player is told once; the game goes on with the values in memory, so the
-  // engine need not report every later write as well.
-  WarnOnce(ar_storage_available() ? "this browser's storage is full"
-                                  : "this browser's storage is missing or blocked");
+  // The game goes on with the values in memory either way, so the engine need not
+  // report every later write as well: the player has been told once.
+  if (!writable_) return true;
+  int written = ar_storage_set(key_.c_str(), engine::FilePrefsStore::Format(values).c_str());
+  if (written == 0) WarnOnce("This browser's storage is full");
+  if (written < 0) WarnOnce("This browser's storage cannot be written");
   return true;
 }
 

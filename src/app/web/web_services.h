@@ -11,9 +11,12 @@
 namespace app::web {
 
 // Preferences in one localStorage entry, in the same text format as the desktop's
-// file. A store that is missing, blocked (private mode) or full leaves the game
-// playing from its defaults with what it has in memory; the player is told once,
-// in the console, and later writes stay quiet.
+// file. Reading and writing are separate questions: stored progress that can be
+// read is used even when nothing more can be written (a full store). A store that
+// is missing, or whose read throws, leaves the game playing on in memory, and then
+// nothing is written either, so progress we could not read is never overwritten. A
+// failed write keeps the last good value (setItem either replaces it or leaves it).
+// The player is told once, with one line on the page and in the console.
 class LocalStoragePrefs : public engine::PrefsStore {
  public:
   explicit LocalStoragePrefs(std::string key) : key_(std::move(key)) {}
@@ -24,6 +27,7 @@ class LocalStoragePrefs : public engine::PrefsStore {
  private:
   void WarnOnce(const std::string& why);
   std::string key_;
+  bool writable_ = true;
   bool warned_ = false;
 };
 

@@ -32,6 +32,10 @@ void Player_MovementController::Awake() {
 }
 
 void Player_MovementController::Update() {
+  // A press that no step of its frame saw would leave the steering reference where
+  // the last drag left it, and the next step would take the whole way from there to
+  // the new finger for a swipe. It waits for the next step, as a move does.
+  if (engine().input().PrimaryDown() && stepFrame != engine().FrameCount()) pressWaiting = true;
   if (engine().input().PrimaryDown() && !run) {
     StartMovement();
     run = true;
@@ -86,15 +90,19 @@ engine::Routine Player_MovementController::MoveForwardRoutine() {
 
 engine::Routine Player_MovementController::MoveAsideRoutine() {
   initialMousePositionForPos = stepPointer = Pointer();
+  pressWaiting = false;
   for (;;) {
     stepPointer = Pointer();
+    stepFrame = engine().FrameCount();
+    const bool pressed = engine().input().PrimaryDown() || pressWaiting;
+    pressWaiting = false;
     if (PosX() > border) {
       PosX(border);
     } else if (PosX() < -border) {
       PosX(-border);
     }
     auto& input = engine().input();
-    if (input.PrimaryDown()) {
+    if (pressed) {
       initialMousePositionForPos = Pointer();
     } else if (input.PrimaryHeld()) {
       actualMousePositionForPos = Pointer();

@@ -62,6 +62,10 @@ class Player_MovementController : public engine::Behaviour {
   // The pointer as the latest step of the sideways routine saw it; Clear moves the
   // reference here, not to the pointer of its own frame (see Clear).
   engine::Vec2 stepPointer{0, 0};
+  // A press made in a frame without a step, for the next step to take as a press
+  // (see Update); and the frame of the sideways routine's latest step.
+  bool pressWaiting = false;
+  uint64_t stepFrame = 0;
   engine::Rigidbody* rb = nullptr;
   engine::RoutineHandle moveForward;
   engine::RoutineHandle moveAside;

@@ -18,7 +18,10 @@ Engine::Engine(EngineOptions options)
     : physicsStep_(options.physicsStep), random_(options.seed) {
   if (!options.prefs) options.prefs = std::make_shared<MemoryPrefsStore>();
   prefs_ = std::make_unique<Preferences>(options.prefs);
-  prefs_->onChange = [this](const std::string& what) { trace_.Record("prefs", "", what); };
+  prefs_->onSet = [this](const std::string& key, int value) {
+    trace_.Record("", PrefsEvent{.key = key, .value = value});
+  };
+  prefs_->onDeleteAll = [this] { trace_.Record("", PrefsEvent{.op = "delete_all"}); };
   physics_ = std::make_unique<PhysicsWorld>();
   routines_ = std::make_unique<RoutineScheduler>();
   delayed_ = std::make_unique<DelayedCalls>();

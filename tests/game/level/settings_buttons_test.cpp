@@ -63,7 +63,7 @@ TEST(SettingsButtons, APressTogglesItsSettingAndNeverReachesTheGame) {
   EXPECT_FALSE(reached);
   EXPECT_EQ(prefs.GetInt("sound", -1), 1);
   EXPECT_FALSE(f.engine().audio().Muted());
-  EXPECT_EQ(f.Count("sound", "toggle 1 1"), 1);  // heard only once sound is back
+  EXPECT_EQ(f.Count(engine::SoundEvent{"toggle", 1, 1}), 1);  // heard only once sound is back
 
   Tap(f, Centre(f, "Vibration"), &reached);
   EXPECT_FALSE(reached);

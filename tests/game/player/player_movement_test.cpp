@@ -80,11 +80,11 @@ struct RunTest : ::testing::Test {
 TEST_F(RunTest, StandsUntilTheFirstTouchThenRunsAtTwelve) {
   run.Step(30);
   EXPECT_EQ(rb->velocity, engine::Vec3(0, 0, 0));
-  EXPECT_TRUE(run.Details("animation").empty());
+  EXPECT_TRUE(run.Triggers().empty());
   ASSERT_NE(run.Find("SlideToMove"), nullptr);
 
   Touch(540);
-  EXPECT_EQ(run.Details("animation"), std::vector<std::string>{"Empty"});
+  EXPECT_EQ(run.Triggers(), std::vector<std::string>{"Empty"});
   EXPECT_EQ(run.Find("SlideToMove"), nullptr);  // hidden
   const size_t first = probe->velocity.size();
   run.Step(60);
@@ -98,7 +98,7 @@ TEST_F(RunTest, StandsUntilTheFirstTouchThenRunsAtTwelve) {
   run.Step();
   Touch(300);
   run.Step(10);
-  EXPECT_EQ(run.Details("animation"), std::vector<std::string>{"Empty"});
+  EXPECT_EQ(run.Triggers(), std::vector<std::string>{"Empty"});
   EXPECT_EQ(rb->velocity.z, 12.0f);
   EXPECT_GT(player->transform()->Position().z, 8.0f);
 }
@@ -153,8 +153,8 @@ TEST_F(RunTest, SteeringFollowsTheFingerSinceTheLastReference) {
   EXPECT_EQ(rb->velocity.x, 0.0f);
 }
 
-// One frame in six at 60 frames a second has no physics step. A flick made in it
-// waits and counts at the next step, as if it had been made in a frame with one.
+// One frame in six at 60 frames a second has no physics step. A flick or a press
+// made in it waits and counts at the next step, as if made in a frame with one.
 TEST_F(RunTest, AFlickInAFrameWithoutAStepCountsAtTheNextStep) {
   struct Case {
     float dx;
@@ -180,6 +180,23 @@ TEST_F(RunTest, AFlickInAFrameWithoutAStepCountsAtTheNextStep) {
     EXPECT_EQ(rb->velocity.x, 0.0f);
     player->transform()->SetPosition({0, 1, player->transform()->Position().z});
   }
+  // So does a new press: made far away in a frame without a step, it takes a fresh
+  // reference at the next step instead of counting as a swipe from the old one.
+  run.Release();
+  run.Step(5);
+  for (size_t n = probe->velocity.size();; n = probe->velocity.size()) {
+    run.Step();
+    if (probe->velocity.size() == n) break;
+  }
+  run.Step(5);
+  const size_t n = probe->velocity.size();
+  run.Press(run.engine().input().PointerPosition().x + 300, 800);
+  run.Step();
+  ASSERT_EQ(probe->velocity.size(), n) << "the press's frame had a step";
+  NextPhysicsStep();
+  EXPECT_EQ(rb->velocity.x, 0.0f);
+  NextPhysicsStep();
+  EXPECT_EQ(rb->velocity.x, 0.0f);
 }
 
 TEST_F(RunTest, BorderClampPutsTheBodyBackBeforeTheStepsVelocity) {
