@@ -239,7 +239,8 @@ void Bot::BeforeFrame() {
 }
 
 void Bot::PrintSummary() const {
-  std::printf("bot: %d levels, %d won, %d lost\n", FinishedLevels(), wins_, losses_);
+  // A human line: stderr, so that "--trace -" owns the standard output.
+  std::fprintf(stderr, "bot: %d levels, %d won, %d lost\n", FinishedLevels(), wins_, losses_);
 }
 
 }  // namespace app

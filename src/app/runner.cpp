@@ -1,6 +1,8 @@
 // Options, engine start-up and the headless run loop.
 #include "app/runner.h"
 
+#include "app/fatal.h"
+
 #include "app/bot.h"
 #include "game/game.h"
 #include "game/sounds.h"
@@ -230,7 +232,7 @@ void Screenshot(engine::Engine& e, const RunOptions& options, const std::string&
   std::string error;
   if (!engine::RenderScreenshot(e.world(), options.width, options.height, path, &error))
     throw std::runtime_error("screenshot " + path + ": " + error);
-  if (!options.quiet) std::printf("screenshot: %s at %.2f s\n", path.c_str(), e.Time());
+  if (!options.quiet) std::fprintf(stderr, "screenshot: %s at %.2f s\n", path.c_str(), e.Time());
 #else
   (void)e, (void)options;
   throw std::runtime_error("screenshot " + path + ": this build has no renderer");
@@ -361,12 +363,8 @@ int RunHeadless(const RunOptions& options) {
       throw std::runtime_error(std::string("cannot write the standard output: ") +
                                std::strerror(errno ? errno : EIO));
     return 0;
-  } catch (const engine::SceneError& err) {
-    std::fprintf(stderr, "airport-runner: scene data: %s\n", err.what());
-    return 1;
   } catch (const std::exception& err) {
-    std::fprintf(stderr, "airport-runner: %s\n", err.what());
-    return 1;
+    return ReportFatal(err);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "game/level/level_manager.h"
 #include "game/level/level_number.h"
 #include "game/level/settings_buttons.h"
+#include "game/level/settings_panel.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void RegisterLevelComponents() {
   registry.Register<UI_SlideToMove>();
   registry.Register<UI_LevelNumber>();
   registry.Register<UI_SettingsButtons>();
+  registry.Register<UI_SettingsPanel>();
   registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity,
                                    engine::Range{0, 1000});
 }

@@ -48,6 +48,12 @@ void Engine::SetRenderer(Renderer* renderer, int width, int height) {
 void Engine::SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
 void Engine::Step(float frameTime) {
+  if (paused_) {
+    input_.Sample(sampled_++);
+    if (renderer_) renderer_->Render(*world_, width_, height_);
+    audio_.Poll();
+    return;
+  }
   ++frame_;
   frameDelta_ = deltaTime_ = frameTime;
   time_ += frameTime;
@@ -57,7 +63,8 @@ void Engine::Step(float frameTime) {
   routines_->now = time_;
 
   scenes_->ApplyPendingLoad();
-  input_.Sample(frame_ - 1);
+  // Scripts place presses by frame; counting paused frames keeps them in order.
+  input_.Sample(sampled_++);
 
   accumulator_ += frameTime;
   interpolation_->BeginPhysics();

@@ -122,9 +122,9 @@ float Random::Value() {
   return static_cast<float>(z >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
+// Human lines all go to stderr: stdout may be a trace ("--trace -") that tools read.
 void Log(const char* subsystem, const std::string& message) {
-  std::fprintf(stdout, "[%s] %s\n", subsystem, message.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "[%s] %s\n", subsystem, message.c_str());
 }
 
 void LogError(const char* subsystem, const std::string& message) {
