@@ -7,6 +7,7 @@
 #include "game/level/level_number.h"
 #include "game/level/settings_buttons.h"
 #include "game/level/settings_panel.h"
+#include "game/level/ui_motion.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -22,6 +23,12 @@ void RegisterLevelComponents() {
   registry.Register<UI_LevelNumber>();
   registry.Register<UI_SettingsButtons>();
   registry.Register<UI_SettingsPanel>();
+  registry.Register<UI_Motion>()
+      .Field("swingX", &UI_Motion::swingX, engine::kPixelRange)
+      .Field("swingPeriod", &UI_Motion::swingPeriod, engine::Range{0, 1e3})
+      .Field("popDelay", &UI_Motion::popDelay, engine::Range{-1e3, 1e3})
+      .Field("popNear", &UI_Motion::popNear, engine::kPixelRange)
+      .Field("popTime", &UI_Motion::popTime, engine::Range{0, 1e3});
   registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity,
                                    engine::Range{0, 1000});
 }
