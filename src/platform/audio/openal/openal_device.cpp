@@ -6,9 +6,10 @@
 // everything OpenAL, taking the queue every few milliseconds: it opens the device
 // (which can take a while: a sound server that does not answer), renders and
 // uploads every sound, plays the queued cues, keeps the music and the volume as last
-// asked, and checks every half second that the device is still there. Without a device it tries again every few seconds, and
-// a device lost mid-game is closed and looked for the same way. One log line says
-// that the game plays on silently; the player hears the sound once a device comes.
+// asked, and checks every half second that the device is still there. Without a
+// device it tries again every few seconds, and a device lost mid-game is closed and
+// looked for the same way. One log line says that the game plays on silently; the
+// player hears the sound once a device comes.
 #include "platform/audio/audio.h"
 
 #include "platform/services/services.h"
