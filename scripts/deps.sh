@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
 )
-# Extra groups: web build and browser tests, benchmarks, fuzzing.
+# Extra groups: web build and browser tests, benchmarks, fuzzing, contact sheets.
 case "${1:-}" in
   --web) packages+=(emscripten chromium fonttools python3)
          # nodejs may come from elsewhere with npm inside it; then Debian's would conflict.
@@ -18,8 +18,9 @@ case "${1:-}" in
          command -v npm >/dev/null || packages+=(npm) ;;
   --bench) packages+=(libbullet-dev gnuplot-nox valgrind) ;;
   --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  --pictures) packages+=(python3-pil) ;;
   "") ;;
-  *) echo "usage: $0 [--web|--bench|--fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--web|--bench|--fuzz|--pictures]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -149,9 +149,12 @@ def particles(speed, spread, lifetime, size, count, gravity=6):
 
 
 def main_camera():
-    bursts = [(-1.7, -2.3, 5.0, -12), (1.7, -2.3, 5.0, 12), (-0.7, -2.5, 5.5, -5),
-              (0.7, -2.5, 5.5, 5), (-2.6, -1.9, 4.6, -18), (2.6, -1.9, 4.6, 18)]
-    confetti = [obj("Confetti%d" % i, [particles(8.5, 24, 2.8, 0.11, 70, 5)],
+    # The win's bursts play once the view has widened (by 50 degrees): close in front of
+    # the lens and a little low, they rise through the middle of the picture and
+    # flutter down across it.
+    bursts = [(-1.4, -1.3, 3.2, -14), (1.4, -1.3, 3.2, 14), (-0.5, -1.5, 3.6, -5),
+              (0.5, -1.5, 3.6, 5), (-2.2, -1.1, 3.0, -22), (2.2, -1.1, 3.0, 22)]
+    confetti = [obj("Confetti%d" % i, [particles(6.5, 26, 3.0, 0.07, 70, 4)],
                     position=(x, y, z), rotation=(0, 0, -tilt))
                 for i, (x, y, z, tilt) in enumerate(bursts)]
     return obj("Main Camera", [
@@ -193,8 +196,14 @@ def slider():
                      anchor_max=(0, 1), pivot=(0, 0.5))]), bag_icon, plane_icon])
 
 
+# The banners come to rest in the upper part of the screen (anchored y 0 there), above
+# the character and below the level badge.
+BANNER_ANCHOR = (0.5, 0.74)
+
+
 def banner(name, y, header, title, colour, extra):
-    return ui(name, pos=(0, y), size=(900, 560), color=(1, 1, 1, 0.96), sprite="rounded",
+    return ui(name, BANNER_ANCHOR, pos=(0, y), size=(900, 560), color=(1, 1, 1, 0.96),
+              sprite="rounded",
               children=[ui("Header", (0.5, 1), (0, 0), (900, 160), colour, "rounded",
                            pivot=(0.5, 1), children=[
                                ui("Label", size=(880, 150), color=(1, 1, 1, 1),
@@ -204,7 +213,8 @@ def banner(name, y, header, title, colour, extra):
 
 
 def slide_hint():
-    finger = ui("Finger", pos=(70, -50), size=(10, 10), children=[
+    finger = ui("Finger", pos=(0, -50), size=(10, 10),
+                extra=[{"type": "UI_Motion", "swingX": 230, "swingPeriod": 1.6}], children=[
         ui("Ring", pos=(0, 40), size=(150, 150), color=(1, 1, 1, 0.35), sprite="circle"),
         ui("Index", pos=(0, -30), size=(62, 190), color=SKIN, sprite="rounded"),
         ui("Nail", pos=(0, 40), size=(42, 40), color=(1, 0.9, 0.84, 1), sprite="rounded"),
@@ -227,12 +237,17 @@ def slide_hint():
 
 
 def canvas():
-    stars = [ui("Star%d" % i, pos=(x, y), size=(s, s), color=(1, 0.8, 0.15, 1), sprite="circle")
+    stars = [ui("Star%d" % i, pos=(x, y), size=(s, s), color=(1, 0.8, 0.15, 1), sprite="circle",
+                extra=[{"type": "UI_Motion", "popDelay": 0.1 + 0.22 * i}], children=[
+                    ui("Shine", pos=(-s * 0.16, s * 0.16), size=(s * 0.3, s * 0.3),
+                       color=(1, 1, 1, 0.7), sprite="circle",
+                       extra=[{"type": "UI_Motion", "popDelay": 0.1 + 0.22 * i + 0.12}])])
              for i, (x, y, s) in enumerate([(-150, -175, 100), (0, -160, 124), (150, -175, 100)])]
     win = banner("Win", 1500, "LEVEL COMPLETE", "GREAT!", (0.22, 0.74, 0.36, 1), stars)
-    loose = banner("Loose", -1500, "LEVEL FAILED", "OOPS!", (0.91, 0.27, 0.29, 1), [
-        ui("Retry", pos=(0, -170), size=(880, 90), color=(0.45, 0.48, 0.56, 1),
-           label=("TRY AGAIN", 64))])
+    loose = banner("Loose", -2400, "LEVEL FAILED", "OOPS!", (0.91, 0.27, 0.29, 1), [
+        # A line of the banner, not a button: nothing here takes a press.
+        ui("Retry", pos=(0, -175), size=(880, 90), color=(0.91, 0.27, 0.29, 0.85),
+           label=("TRY AGAIN", 54))])
     badge = ui("LevelBadge", (0.5, 1), (0, -112), (380, 100), (1, 1, 1, 0.92), "rounded",
                children=[ui("LevelNumber", size=(380, 100), color=NAVY, label=("LEVEL 1", 60),
                              extra=[{"type": "UI_LevelNumber"}])])
@@ -241,7 +256,8 @@ def canvas():
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         {"type": "UI_ConclusionBanners"},
     ], [badge, slider(), slide_hint(), win, loose], layer="UI",
-        comment="The banners wait off screen (Win above, Loose below) and slide to y 0.")
+        comment="The banners wait off screen (Win above, Loose below, on screens up to 9:21) "
+                "and slide to y 0.")
 
 
 def finish():

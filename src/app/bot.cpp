@@ -80,11 +80,11 @@ void Bot::PickAim() {
 }
 
 void Bot::OnEvent(const engine::TraceEvent& e) {
-  if (e.kind == "analytics") {
-    if (e.detail.rfind("Complete", 0) == 0) ++wins_;
-    if (e.detail.rfind("Fail", 0) == 0) ++losses_;
+  if (auto* a = e.As<engine::AnalyticsEvent>()) {
+    if (a->status == engine::ToString(engine::ProgressionStatus::Complete)) ++wins_;
+    if (a->status == engine::ToString(engine::ProgressionStatus::Fail)) ++losses_;
   }
-  if (e.kind == "scene" && e.detail.rfind("load", 0) == 0) {
+  if (e.Is<engine::SceneLoadEvent>()) {
     player_ = {};
     holdUntilZ_ = -1e9f;
     plannedCount_ = -1;
@@ -239,7 +239,8 @@ void Bot::BeforeFrame() {
 }
 
 void Bot::PrintSummary() const {
-  std::printf("bot: %d levels, %d won, %d lost\n", FinishedLevels(), wins_, losses_);
+  // A human line: stderr, so that "--trace -" owns the standard output.
+  std::fprintf(stderr, "bot: %d levels, %d won, %d lost\n", FinishedLevels(), wins_, losses_);
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 // (a window drag, a breakpoint) does not turn into a burst of physics steps.
 #include "app/runner.h"
 
+#include "app/fatal.h"
+
 #include "platform/render/gl/window.h"
 #include "platform/render/render.h"
 
@@ -54,12 +56,8 @@ int RunDesktop(const RunOptions& options) {
       if (spare > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(spare - 0.001));
     }
     return 0;
-  } catch (const engine::SceneError& err) {
-    std::fprintf(stderr, "airport-runner: scene data: %s\n", err.what());
-    return 1;
   } catch (const std::exception& err) {
-    std::fprintf(stderr, "airport-runner: %s\n", err.what());
-    return 1;
+    return ReportFatal(err);
   }
 }
 

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "airport-runner: %s\n%s", error.c_str(), app::Usage(argv[0]).c_str());
     return 2;
   }
+  if (options.traceKinds) {
+    std::printf("%s", engine::TraceKindsMarkdown().c_str());
+    return 0;
+  }
   options.assets = app::FindAssets(options.assets, argv[0]);
   if (options.checkScenes) return app::CheckScenes(options);
   if (options.headless) return app::RunHeadless(options);

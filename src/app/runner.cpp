@@ -1,6 +1,8 @@
 // Options, engine start-up and the headless run loop.
 #include "app/runner.h"
 
+#include "app/fatal.h"
+
 #include "app/bot.h"
 #include "game/game.h"
 #include "game/sounds.h"
@@ -79,6 +81,7 @@ std::string Usage(const char* program) {
   --levels N              stop after N finished levels
   --scene N               start from scene N of the build list (stored as the scene to play)
   --trace FILE            the trace as JSON lines ("-" for stdout)
+  --trace-kinds           the trace's kinds and fields, as the README's table
   --analytics FILE        progression events as JSON lines
   --prefs FILE            preferences file (default: the user's data folder)
   --no-save               keep preferences in memory only
@@ -106,6 +109,7 @@ bool ParseOptions(int argc, char** argv, RunOptions* o, std::string* error) {
     if (a == "--no-save") { o->memoryPrefs = true; continue; }
     if (a == "--headless") { o->headless = true; continue; }
     if (a == "--check-scenes") { o->checkScenes = true; continue; }
+    if (a == "--trace-kinds") { o->traceKinds = true; continue; }
     if (a == "--help" || a == "-h") { *error = "help"; return false; }
     static const std::set<std::string> kWithValue = {
         "--assets", "--prefs",  "--input", "--trace",      "--screenshot", "--screenshot-at",
@@ -228,7 +232,7 @@ void Screenshot(engine::Engine& e, const RunOptions& options, const std::string&
   std::string error;
   if (!engine::RenderScreenshot(e.world(), options.width, options.height, path, &error))
     throw std::runtime_error("screenshot " + path + ": " + error);
-  if (!options.quiet) std::printf("screenshot: %s at %.2f s\n", path.c_str(), e.Time());
+  if (!options.quiet) std::fprintf(stderr, "screenshot: %s at %.2f s\n", path.c_str(), e.Time());
 #else
   (void)e, (void)options;
   throw std::runtime_error("screenshot " + path + ": this build has no renderer");
@@ -359,12 +363,8 @@ int RunHeadless(const RunOptions& options) {
       throw std::runtime_error(std::string("cannot write the standard output: ") +
                                std::strerror(errno ? errno : EIO));
     return 0;
-  } catch (const engine::SceneError& err) {
-    std::fprintf(stderr, "airport-runner: scene data: %s\n", err.what());
-    return 1;
   } catch (const std::exception& err) {
-    std::fprintf(stderr, "airport-runner: %s\n", err.what());
-    return 1;
+    return ReportFatal(err);
   }
 }
 

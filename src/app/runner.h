@@ -34,6 +34,7 @@ struct RunOptions {
   bool quiet = false;
   bool headless = false;             // no window: fixed frame time
   bool checkScenes = false;          // validate every scene of the build and exit
+  bool traceKinds = false;           // print the trace's kinds and fields and exit
   // Offscreen pictures at given simulated times (--screenshot-at SECONDS:FILE).
   std::vector<std::pair<double, std::string>> screenshotsAt;
   // Snapshots of every live object at given times (--snapshot-at SECONDS:FILE).

@@ -39,9 +39,9 @@ class AnimatorTest : public ::testing::Test {
   }
   std::vector<std::string> Traced() const {
     std::vector<std::string> out;
-    for (const TraceEvent& e : engine->trace().Of("animation")) {
+    for (const TraceEvent& e : engine->trace().Of<AnimationEvent>()) {
       EXPECT_EQ(e.object, "Runner");
-      out.push_back(e.detail);
+      out.push_back(e.As<AnimationEvent>()->trigger);
     }
     return out;
   }

@@ -200,11 +200,12 @@ TEST(AudioService, TracesWhatPlaysAndTellsTheBackEnd) {
   audio.Pause();
   audio.Resume();
   audio.StopMusic();
-  std::vector<std::string> traced;
-  for (const auto& e : trace.Events()) traced.push_back(e.kind + " " + e.detail);
-  EXPECT_EQ(traced, (std::vector<std::string>{"sound b 0.5 1.5", "sound a 1 1", "music play theme",
-                                              "sound b 1 1", "music duck theme",
-                                              "music stop theme"}));
+  std::vector<engine::TraceData> traced;
+  for (const auto& e : trace.Events()) traced.push_back(e.data);
+  EXPECT_EQ(traced, (std::vector<engine::TraceData>{
+                        engine::SoundEvent{"b", 0.5, 1.5}, engine::SoundEvent{"a", 1, 1},
+                        engine::MusicEvent{"play", "theme"}, engine::SoundEvent{"b", 1, 1},
+                        engine::MusicEvent{"duck", "theme"}, engine::MusicEvent{"stop", "theme"}}));
   EXPECT_EQ(calls, (std::vector<std::string>{"prepare 2", "music -1 1.00", "play 1 0.50 1.50",
                                              "play 0 1.00 1.00", "music 2 1.00", "play 1 1.00 1.00",
                                              "music 2 0.35", "pause", "resume", "music -1 1.00"}));
@@ -228,7 +229,7 @@ TEST(AudioService, MutedNothingPlaysOrIsTracedAndTheMusicWantedStartsOnUnmuting)
   EXPECT_EQ(calls, (std::vector<std::string>{"music -1 1.00"}));  // the mute itself
   audio.SetMuted(false);
   ASSERT_EQ(trace.Events().size(), 1u);
-  EXPECT_EQ(trace.Events()[0].detail, "duck theme");
+  EXPECT_EQ(trace.Events()[0].data, engine::TraceData(engine::MusicEvent{"duck", "theme"}));
   EXPECT_EQ(calls.back(), "music 2 0.35");
 }
 
@@ -246,7 +247,7 @@ TEST(AudioService, WithoutADeviceItTracesTheSame) {
   }
   ASSERT_EQ(withDevice.Events().size(), without.Events().size());
   for (size_t i = 0; i < without.Events().size(); ++i)
-    EXPECT_EQ(withDevice.Events()[i].detail, without.Events()[i].detail);
+    EXPECT_EQ(withDevice.Events()[i].data, without.Events()[i].data);
 }
 
 }  // namespace

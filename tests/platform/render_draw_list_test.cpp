@@ -165,3 +165,19 @@ TEST(FittedView, NarrowerScreensWidenToKeepTheWidthAndWiderOnesKeepTheHeight) {
   camera.fieldOfView = 170;  // the final widening can go far: never past a half turn
   EXPECT_LE(engine::FittedFieldOfView(camera, 0.3f), 179);
 }
+
+TEST_F(DrawList, AShakeMovesOnlyThePictureAndDiesAway) {
+  GameObject* cam = Camera({0, 2, -10}, {0, 0, 0});
+  cam->GetComponent<engine::Camera>()->Shake(0.3f, 0.5f);
+  float biggest = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    engine.Step(1.0f / 60);
+    CollectFrame(engine.world(), 540, 960, &view);
+    biggest = std::max(biggest, glm::length(Screen(view, {0, 2, 0})));
+    ExpectNear(cam->transform()->Position(), {0, 2, -10});
+  }
+  EXPECT_GT(biggest, 0.01f) << "the picture shakes";
+  engine.Step(0.5f);
+  CollectFrame(engine.world(), 540, 960, &view);
+  EXPECT_NEAR(glm::length(Screen(view, {0, 2, 0})), 0, 1e-5f) << "and comes to rest";
+}

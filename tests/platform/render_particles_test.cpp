@@ -42,10 +42,10 @@ TEST_F(Particles, PlayTracesAndThrowsOneBurstUpwardsInTheCone) {
   }
   ps->Play();  // a second burst adds to the pieces in flight
   EXPECT_EQ(ps->Particles().size(), 60u);
-  auto events = engine.trace().Of("particles");
+  auto events = engine.trace().Of<ParticleEvent>();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].object, "Confetti");
-  EXPECT_EQ(events[0].detail, "play");
+  EXPECT_EQ(events[0].As<ParticleEvent>()->op, "play");
 }
 
 TEST_F(Particles, BurstsRepeatExactlyFromRunToRun) {

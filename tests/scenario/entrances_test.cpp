@@ -382,3 +382,20 @@ TEST(Entrances, AssetsFolder) {
   };
   for (const Case& c : cases) Check(c);
 }
+
+// With "--trace -" the standard output is the trace alone: the bot's summary and the
+// other human lines go to stderr, so a tool can read stdout line by line.
+TEST(Entrances, TheTraceOwnsTheStandardOutput) {
+  Sandbox box;
+  Outcome o = ::Run(box, {"--headless", "--assets", box.assets().string(), "--no-save", "--bot",
+                        "success", "--levels", "1", "--seconds", "60", "--trace", "-"});
+  ASSERT_TRUE(o.exited);
+  EXPECT_EQ(o.code, 0);
+  std::istringstream out(ReadFile(box.dir() / "stdout.txt"));
+  int lines = 0;
+  for (std::string line; std::getline(out, line); ++lines)
+    EXPECT_TRUE(nlohmann::json::accept(line)) << "not a trace line: " << line;
+  EXPECT_GT(lines, 100);
+  ASSERT_FALSE(o.errors.empty());
+  EXPECT_EQ(o.errors.back(), "bot: 1 levels, 1 won, 0 lost");
+}

@@ -42,12 +42,12 @@ Outcome Play(int scene, const std::string& aim) {
   auto botSink = e->trace().sink;
   e->trace().sink = [&](const engine::TraceEvent& ev) {
     botSink(ev);
-    if (ev.kind == "analytics" && out.status.empty() && ev.detail.rfind("Start", 0) != 0) {
-      out.status = ev.detail.substr(0, ev.detail.find(' '));
+    if (auto* a = ev.As<engine::AnalyticsEvent>(); a && out.status.empty() && a->status != "Start") {
+      out.status = a->status;
       outcomeAt = ev.time;
     }
-    if (ev.kind == "scene" && !out.status.empty() && ev.detail.rfind("load ", 0) == 0) {
-      out.nextScene = std::atoi(ev.detail.c_str() + 5);
+    if (auto* load = ev.As<engine::SceneLoadEvent>(); load && !out.status.empty()) {
+      out.nextScene = load->index;
       out.change = ev.time - outcomeAt;
     }
   };

@@ -33,12 +33,12 @@ class StraightRun {
   void Until(double time) {
     while (engine_->Time() < time - 1e-6) Frame();
   }
-  // The first event of a kind (and object and detail, when given) from `since` on.
-  std::optional<engine::TraceEvent> First(const std::string& kind, const std::string& object,
-                                          const std::string& detail = "", double since = 0) {
+  // The first event equal to `event` on `object` from `since` on.
+  template <class E>
+  std::optional<engine::TraceEvent> First(const E& event, const std::string& object = "",
+                                          double since = 0) {
     for (const engine::TraceEvent& e : engine_->trace().Events())
-      if (e.kind == kind && e.object == object && (detail.empty() || e.detail == detail) &&
-          e.time >= since)
+      if (const E* d = e.As<E>(); d && *d == event && e.object == object && e.time >= since)
         return e;
     return std::nullopt;
   }
@@ -71,7 +71,7 @@ TEST(RunSpeeds, TwelveStraightTwentyOnAWalkway) {
   EXPECT_NEAR(b.x, 0.0f, 1e-4f);
   // Onto the walkway: its entry vibrates for 60 ms.
   std::optional<engine::TraceEvent> on;
-  while (!(on = run.First("haptics", "", "vibrate 60")) && run.engine().Time() < 20) run.Frame();
+  while (!(on = run.First(engine::HapticsEvent{.ms = 60})) && run.engine().Time() < 20) run.Frame();
   ASSERT_TRUE(on) << "never reached the walkway";
   EXPECT_NEAR(run.Player().z, 150, 1.5f);
   run.Until(on->time + 0.3);
@@ -85,7 +85,7 @@ TEST(RunSpeeds, TwelveStraightTwentyOnAWalkway) {
 TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
   StraightRun run(8);  // the middle lane passes no treat pad before the bite
   std::optional<engine::TraceEvent> made;
-  while (!(made = run.First("create", "Dog")) && run.engine().Time() < 10) run.Frame();
+  while (!(made = run.First(engine::CreateEvent{}, "Dog")) && run.engine().Time() < 10) run.Frame();
   ASSERT_TRUE(made) << "no dog";
   // The dog is made 9 units behind the traveller, at its height and side position.
   const engine::Vec3 start = run.Player();
@@ -98,7 +98,7 @@ TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
   engine::Transform* first = run.engine().world().FindByName("Dog")->transform();
   float lastGap = start.z - dog.z;
   std::optional<engine::TraceEvent> attack;
-  while (!(attack = run.First("animation", "Dog", "Attack")) && run.engine().Time() < 30) {
+  while (!(attack = run.First(engine::AnimationEvent{"Attack"}, "Dog")) && run.engine().Time() < 30) {
     lastGap = glm::distance(player->Position(), first->Position());
     run.Frame();
   }
@@ -111,7 +111,7 @@ TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
   EXPECT_LE(glm::distance(run.Player(), run.Positions("Dog").at(0)), 3.3f);
 
   std::optional<engine::TraceEvent> bite;
-  while (!(bite = run.First("animation", "Player", "Attacked", attack->time)) &&
+  while (!(bite = run.First(engine::AnimationEvent{"Attacked"}, "Player", attack->time)) &&
          run.engine().Time() < attack->time + 1)
     run.Frame();
   ASSERT_TRUE(bite) << "the attack never bit";
@@ -119,8 +119,8 @@ TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
   // Three pieces off the stack.
   int removed = 0;
   for (const engine::TraceEvent& e : run.engine().trace().Events())
-    if (e.frame == bite->frame && e.kind == "stack" &&
-        e.detail.rfind("UI_Scale.RemoveLuggage", 0) == 0)
+    if (auto* note = e.As<engine::StackEvent>();
+        note && e.frame == bite->frame && note->call == "UI_Scale.RemoveLuggage")
       ++removed;
   EXPECT_EQ(removed, 3);
   // The bite lands where a run at 12 units a second puts it, and the hard follow has

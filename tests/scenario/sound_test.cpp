@@ -38,8 +38,8 @@ Played Play(const std::string& aim, std::map<std::string, int> prefs = {}) {
     e->Step(1.0f / 60);
     for (const auto& events = e->trace().Events(); seen < events.size(); ++seen) {
       const auto& ev = events[seen];
-      if (ev.kind == "analytics" && ev.detail.rfind("Start", 0) != 0) ended = true;
-      if (ev.kind == "scene" && ended && ev.detail.rfind("load ", 0) == 0) reloaded = true;
+      if (auto* a = ev.As<engine::AnalyticsEvent>(); a && a->status != "Start") ended = true;
+      if (ev.Is<engine::SceneLoadEvent>() && ended) reloaded = true;
     }
   }
   // A little of the next level too: its music starts.
@@ -49,36 +49,35 @@ Played Play(const std::string& aim, std::map<std::string, int> prefs = {}) {
   return run;
 }
 
-std::vector<engine::TraceEvent> Of(const Played& run, const std::string& kind) {
-  std::vector<engine::TraceEvent> out;
+// (frame, payload) of every event of kind E.
+template <class E> std::vector<std::pair<uint64_t, E>> Of(const Played& run) {
+  std::vector<std::pair<uint64_t, E>> out;
   for (const auto& e : run.events)
-    if (e.kind == kind) out.push_back(e);
+    if (const E* d = e.As<E>()) out.emplace_back(e.frame, *d);
   return out;
 }
 
-std::string Cue(const engine::TraceEvent& e) { return e.detail.substr(0, e.detail.find(' ')); }
-float Pitch(const engine::TraceEvent& e) { return std::stof(e.detail.substr(e.detail.rfind(' ') + 1)); }
-
-// Each vibration length and the cues that may sound with it.
-const std::map<std::string, std::set<std::string>> kCuesOfVibration = {
-    {"vibrate 20", {"pickup", "throw_off", "confetti"}},
-    {"vibrate 60", {"walkway_on", "walkway_off"}},
-    {"vibrate 200", {"dog_frame", "cheer", "dissapoint", "stop", "fall"}},
-    {"vibrate 50", {"dead"}},
+// Each vibration length (ms) and the cues that may sound with it.
+const std::map<int, std::set<std::string>> kCuesOfVibration = {
+    {20, {"pickup", "throw_off", "confetti"}},
+    {60, {"walkway_on", "walkway_off"}},
+    {200, {"dog_frame", "cheer", "dissapoint", "stop", "fall"}},
+    {50, {"dead"}},
 };
 
 void ExpectACueWithEveryVibration(const Played& run) {
   std::map<uint64_t, std::set<std::string>> cuesByFrame;
-  for (const auto& e : Of(run, "sound")) cuesByFrame[e.frame].insert(Cue(e));
+  for (const auto& [frame, s] : Of<engine::SoundEvent>(run)) cuesByFrame[frame].insert(s.cue);
   int vibrations = 0;
-  for (const auto& e : Of(run, "haptics")) {
-    if (e.detail == "init") continue;
+  for (const auto& [frame, h] : Of<engine::HapticsEvent>(run)) {
+    if (!h.ms) continue;
     ++vibrations;
-    const auto& wanted = kCuesOfVibration.at(e.detail);
-    const auto& heard = cuesByFrame[e.frame];
+    const auto& wanted = kCuesOfVibration.at(*h.ms);
+    const auto& heard = cuesByFrame[frame];
     bool any = false;
     for (const auto& cue : wanted) any = any || heard.count(cue);
-    EXPECT_TRUE(any) << e.detail << " at frame " << e.frame << " has no cue of its own";
+    EXPECT_TRUE(any) << "a vibration of " << *h.ms << " ms at frame " << frame
+                     << " has no cue of its own";
   }
   EXPECT_GT(vibrations, 10);
 }
@@ -87,10 +86,9 @@ void ExpectACueWithEveryVibration(const Played& run) {
 // one before until the pitch reaches its top.
 void ExpectPickUpsToClimb(const Played& run) {
   std::vector<float> pitches;
-  for (const auto& e : Of(run, "sound")) {
-    const std::string cue = Cue(e);
-    if (cue == "throw_off" || cue == "dog_bite") break;
-    if (cue == "pickup") pitches.push_back(Pitch(e));
+  for (const auto& [frame, s] : Of<engine::SoundEvent>(run)) {
+    if (s.cue == "throw_off" || s.cue == "dog_bite") break;
+    if (s.cue == "pickup") pitches.push_back(static_cast<float>(s.pitch));
   }
   // Three at least: aiming at fail, the bot takes as few pieces as it can.
   ASSERT_GE(pitches.size(), 3u);
@@ -106,14 +104,17 @@ void ExpectPickUpsToClimb(const Played& run) {
 
 // play (the level), duck (the banner, with its jingle), stop (the fade), play (the next).
 void ExpectMusic(const Played& run, const char* banner) {
-  std::vector<std::string> ops;
-  for (const auto& e : Of(run, "music")) ops.push_back(e.detail);
-  EXPECT_EQ(ops, (std::vector<std::string>{"play theme", "duck theme", "stop theme", "play theme"}));
+  std::vector<engine::MusicEvent> ops;
   uint64_t duckFrame = 0;
-  for (const auto& e : Of(run, "music"))
-    if (e.detail == "duck theme") duckFrame = e.frame;
+  for (const auto& [frame, m] : Of<engine::MusicEvent>(run)) {
+    ops.push_back(m);
+    if (m.op == "duck") duckFrame = frame;
+  }
+  EXPECT_EQ(ops, (std::vector<engine::MusicEvent>{
+                     {"play", "theme"}, {"duck", "theme"}, {"stop", "theme"}, {"play", "theme"}}));
   bool jingle = false;
-  for (const auto& e : Of(run, "sound")) jingle = jingle || (Cue(e) == banner && e.frame == duckFrame);
+  for (const auto& [frame, s] : Of<engine::SoundEvent>(run))
+    jingle = jingle || (s.cue == banner && frame == duckFrame);
   EXPECT_TRUE(jingle) << banner << " is not heard as the music ducks";
 }
 
@@ -123,7 +124,7 @@ TEST(Sound, AWonLevel) {
   ExpectPickUpsToClimb(run);
   ExpectMusic(run, "win_banner");
   std::set<std::string> heard;
-  for (const auto& e : Of(run, "sound")) heard.insert(Cue(e));
+  for (const auto& [frame, s] : Of<engine::SoundEvent>(run)) heard.insert(s.cue);
   for (const char* cue : {"cheer", "confetti", "ladder_step", "jump", "aircraft", "gate_open"})
     EXPECT_TRUE(heard.count(cue)) << cue;
   EXPECT_GE(heard.size(), 12u);
@@ -136,22 +137,22 @@ TEST(Sound, ALostLevel) {
   ExpectPickUpsToClimb(run);
   ExpectMusic(run, "lose_banner");
   std::set<std::string> heard;
-  for (const auto& e : Of(run, "sound")) heard.insert(Cue(e));
+  for (const auto& [frame, s] : Of<engine::SoundEvent>(run)) heard.insert(s.cue);
   EXPECT_TRUE(heard.count("dissapoint"));
 }
 
 TEST(Sound, WithSoundOffNothingPlaysAndVibrationsGoOn) {
   Played run = Play("success", {{"sound", 0}});
-  EXPECT_TRUE(Of(run, "sound").empty());
-  EXPECT_TRUE(Of(run, "music").empty());
+  EXPECT_TRUE(Of<engine::SoundEvent>(run).empty());
+  EXPECT_TRUE(Of<engine::MusicEvent>(run).empty());
   EXPECT_GT(run.motorCalls, 10);
 }
 
 TEST(Sound, WithVibrationOffTheMotorIsStillAskedButNeverMoves) {
   Played run = Play("success", {{"vibration", 0}});
-  EXPECT_GT(Of(run, "haptics").size(), 10u);
+  EXPECT_GT(Of<engine::HapticsEvent>(run).size(), 10u);
   EXPECT_EQ(run.motorCalls, 0);
-  EXPECT_FALSE(Of(run, "sound").empty());
+  EXPECT_FALSE(Of<engine::SoundEvent>(run).empty());
 }
 
 }  // namespace

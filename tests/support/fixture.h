@@ -5,7 +5,7 @@
 //   testsupport::GameFixture f;                   // the real assets' layers and materials
 //   f.Load(R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider"}]}]})");
 //   f.Step(10);                                   // ten frames of 1/60 s
-//   EXPECT_EQ(f.Count("haptics", "vibrate 20"), 1);
+//   EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), 1);
 #pragma once
 
 #include "game/game.h"
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,35 @@ class GameFixture {
     return o ? o->GetComponent<T>() : nullptr;
   }
 
-  std::vector<engine::TraceEvent> Events(const std::string& kind) const {
-    return engine_->trace().Of(kind);
+  template <class E> std::vector<engine::TraceEvent> Events() const {
+    return engine_->trace().Of<E>();
   }
-  int Count(const std::string& kind, const std::string& detail) const {
-    auto ev = engine_->trace().Of(kind);
+  // The payloads of kind E in order, or only those on `object`.
+  template <class E> std::vector<E> Payloads(const std::string& object = "") const {
+    std::vector<E> out;
+    for (const engine::TraceEvent& e : engine_->trace().Events())
+      if (const E* d = e.As<E>(); d && (object.empty() || e.object == object)) out.push_back(*d);
+    return out;
+  }
+  // Animation triggers fired (on `object`, or anywhere), in order.
+  std::vector<std::string> Triggers(const std::string& object = "") const {
+    std::vector<std::string> out;
+    for (const auto& t : Payloads<engine::AnimationEvent>(object)) out.push_back(t.trigger);
+    return out;
+  }
+  // Time of the first event equal to `event` on `object` (any object when empty), or -1.
+  template <class E> double TimeOf(const E& event, const std::string& object = "") const {
+    for (const engine::TraceEvent& e : engine_->trace().Events())
+      if (const E* d = e.As<E>(); d && *d == event && (object.empty() || e.object == object))
+        return e.time;
+    return -1;
+  }
+  // Events whose payload equals `event` (any object): Count(engine::HapticsEvent{.ms = 20}).
+  template <class E> int Count(const E& event) const {
+    const auto& ev = engine_->trace().Events();
     return static_cast<int>(std::count_if(ev.begin(), ev.end(), [&](const engine::TraceEvent& e) {
-      return e.detail == detail;
+      const E* d = e.As<E>();
+      return d && *d == event;
     }));
   }
 
@@ -102,3 +125,12 @@ class GameFixture {
 };
 
 }  // namespace testsupport
+
+namespace engine {
+// Failed expectations print a trace payload as its JSON line.
+template <class E>
+  requires requires { E::kKind; }
+void PrintTo(const E& e, std::ostream* os) {
+  *os << Trace::ToJson(TraceEvent{0, 0, "", e});
+}
+}  // namespace engine

@@ -19,7 +19,7 @@ after(async () => {
 });
 
 const kPrefsKey = 'airport-runner.prefs';
-const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && /^(Complete|Fail)/.test(e.detail));
+const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && e.status !== 'Start');
 
 // A paused game on its first level scene (the launch scene hands over at once).
 async function openLevel(page, query = '') {
@@ -78,10 +78,10 @@ test('a level ends, progress is written through and a reload resumes it', async 
 
   // Played on until the next level (a win) or the same one again (a fail) is on.
   s = await h.stepUntil(page, 60 * 10, (st) => st.events.some(
-    (e) => e.kind === 'scene' && e.frame > end.frame && e.detail.startsWith('load')));
+    (e) => e.kind === 'scene_load' && e.frame > end.frame));
   const saved = s.prefs;
   const scene = s.sceneIndex;
-  if (end.detail.startsWith('Complete')) assert.equal(saved.level, 2);
+  if (end.status === 'Complete') assert.equal(saved.level, 2);
 
   await page.reload();
   await h.ready(page);
@@ -89,7 +89,8 @@ test('a level ends, progress is written through and a reload resumes it', async 
   s = await h.stepUntil(page, 120, (st) => st.sceneIndex > 0, 1);
   assert.deepEqual(s.prefs, saved);
   assert.equal(s.sceneIndex, scene);
-  assert.ok(s.events.some((e) => e.kind === 'analytics' && e.detail === `Start Level ${saved.level ?? 1} 0`),
+  assert.ok(s.events.some((e) => e.kind === 'analytics' && e.status === 'Start' &&
+                                  e.text === `Level ${saved.level ?? 1}`),
             JSON.stringify(s.events.filter((e) => e.kind === 'analytics')));
   assert.deepEqual(h.errorsIn(log), []);
   await context.close();

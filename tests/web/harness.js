@@ -54,8 +54,8 @@ function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 }
 
-async function launch() {
-  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+async function launch(extraArgs = []) {
+  const args = [...extraArgs, '--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -145,8 +145,8 @@ test('fullscreen, orientation lock and vibration are used only where they exist'
       await finger.tap(120, 100);
       // Play until the game has vibrated a few times (luggage picked up).
       await page.evaluate(() => airportTest.bot('success'));
-      const vibrations = (st) => st.events.filter((e) => e.kind === 'haptics' && e.detail.startsWith('vibrate'))
-        .map((e) => Number(e.detail.split(' ')[1]));
+      const vibrations = (st) => st.events.filter((e) => e.kind === 'haptics' && e.ms !== undefined)
+        .map((e) => e.ms);
       const s = await h.stepUntil(page, 60 * 60, (st) => vibrations(st).length >= 3);
       assert.ok(vibrations(s).length >= 3, 'the game vibrated');
       const calls = await page.evaluate(() => window.calls);

@@ -1,6 +1,7 @@
 // The web app's frame loop, error page and test hook state.
 #include "app/web/web_app.h"
 
+#include "app/fatal.h"
 #include "app/runner.h"
 #include "app/web/browser.h"
 
@@ -46,11 +47,8 @@ bool WebApp::Start() {
   if (testHook_) options.seed = 1;
   try {
     engine_ = MakeGameEngine(options);
-  } catch (const engine::SceneError& e) {
-    Fail(std::string("scene data: ") + e.what());
-    return false;
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(FatalLine(e));
     return false;
   }
   ConnectServices(*engine_);
@@ -113,10 +111,8 @@ void WebApp::Advance(float frameTime) {
   try {
     if (bot_) bot_->BeforeFrame();
     engine_->Step(frameTime);
-  } catch (const engine::SceneError& e) {
-    Fail(std::string("scene data: ") + e.what());
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(FatalLine(e));
   }
 }
 
@@ -212,8 +208,7 @@ std::string WebApp::StateJson() const {
                   : nlohmann::json(nullptr);
   auto& events = j["events"] = nlohmann::json::array();
   for (const auto& ev : events_)
-    events.push_back({{"frame", ev.frame}, {"kind", ev.kind}, {"object", ev.object},
-                      {"detail", ev.detail}});
+    events.push_back(nlohmann::json::parse(engine::Trace::ToJson(ev)));
   return j.dump();
 }
 

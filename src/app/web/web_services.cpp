@@ -57,6 +57,7 @@ void ConnectServices(engine::Engine& engine) {
     ar_storage_append_line("airport-runner.analytics", line.c_str(), kAnalyticsLines);
   };
   engine.haptics().device = [](int milliseconds) { ar_vibrate(milliseconds); };
+  engine.audio().SetDevice(engine::OpenAudioDevice());
 }
 
 }  // namespace app::web

@@ -15,6 +15,7 @@
 #include "game/player/player_states.h"
 #include "game/props.h"
 #include "game/sounds.h"
+#include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -171,12 +172,18 @@ engine::Routine Player_Finish::FailedJumpRoutine() {
 
   const float a = PosY();
   const float g = props::PosY(groundTransform);
+  // The fall moves the character down at an even rate; it is drawn falling as under
+  // gravity instead (a - (a - g) t^2), from rest to the ground at the same moment.
+  auto* look = GetComponent<engine::Animator>();
   t = 0;
   do {
     PosY(engine::Lerp(a, g, t));
+    const float s = engine::Clamp01(t);
+    if (look) look->drawOffset.y = (a - g) * (s - s * s);
     t += DeltaTime() * fallSpeed;
     co_await engine::NextFrame{};
   } while (t <= 1);
+  if (look) look->drawOffset = {0, 0, 0};
   playerStates->Dead();
 }
 

@@ -6,6 +6,8 @@
 #include "game/level/level_manager.h"
 #include "game/level/level_number.h"
 #include "game/level/settings_buttons.h"
+#include "game/level/settings_panel.h"
+#include "game/level/ui_motion.h"
 #include "platform/data/data.h"
 
 namespace game {
@@ -20,6 +22,13 @@ void RegisterLevelComponents() {
   registry.Register<UI_SlideToMove>();
   registry.Register<UI_LevelNumber>();
   registry.Register<UI_SettingsButtons>();
+  registry.Register<UI_SettingsPanel>();
+  registry.Register<UI_Motion>()
+      .Field("swingX", &UI_Motion::swingX)
+      .Field("swingPeriod", &UI_Motion::swingPeriod)
+      .Field("popDelay", &UI_Motion::popDelay)
+      .Field("popNear", &UI_Motion::popNear)
+      .Field("popTime", &UI_Motion::popTime);
   registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
 }
 

@@ -2,7 +2,7 @@
 // every change. Every change then tells, in a fixed order, the character's
 // animation, the finish flags, the progress slider, the colour gates and the
 // multiplier scale. Each of those calls is also noted in the trace as a "stack"
-// event ("<callee> <count at the call>"), so a run can be read back.
+// event (the call and the count at the call), so a run can be read back.
 #include "game/luggage/stack.h"
 
 #include "game/camera/main_camera.h"
@@ -63,8 +63,10 @@ float Stack::LedderLenght() const {
   return shiftInLedder * Count() + box->size.z * 0.5f;
 }
 
-void Stack::Note(const std::string& what) {
-  engine().trace().Record("stack", gameObject()->Name(), what + " " + std::to_string(Count()));
+void Stack::Note(const std::string& call, const std::string& gate) {
+  engine::StackEvent e{call, Count(), std::nullopt};
+  if (!gate.empty()) e.gate = gate;
+  engine().trace().Record(gameObject()->Name(), std::move(e));
 }
 
 void Stack::RefreshHeight() {
@@ -78,7 +80,7 @@ void Stack::FramePassRefresh() {
   if (luggages.empty()) return;
   const std::string color = LuggageOf(*this, luggages.back())->color;
   for (FramePass* gate : framePass) {
-    Note("FramePass.Refresh " + gate->gameObject()->Name());
+    Note("FramePass.Refresh", gate->gameObject()->Name());
     gate->Refresh(color);
   }
   // The two-frame sets open by the same rule as the single gates.

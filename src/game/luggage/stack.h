@@ -64,7 +64,7 @@ class Stack : public engine::Behaviour {
   // Removes the current top piece through its own throw-off.
   void RemoveTop();
   // Notes one notification in the trace ("stack" events), so a run can be read back.
-  void Note(const std::string& what);
+  void Note(const std::string& call, const std::string& gate = "");
 
   std::vector<engine::Transform*> luggages;
   float firstLuggagePosYinStack = 1.582f;

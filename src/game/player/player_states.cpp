@@ -7,6 +7,7 @@
 #include "game/sounds.h"
 #include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
+#include "platform/render/render.h"
 
 namespace game {
 
@@ -68,6 +69,8 @@ void Player_States::Stop() {
   engine().haptics().Vibrate(kOutcomeVibration);
   engine().audio().Play(sounds::kStop);
   Trigger("Stop");
+  // The knock on the shut gate, felt in the picture (drawing only).
+  if (engine::Camera* camera = world().MainCamera()) camera->Shake(0.3f, 0.45f);
   conclusionBanners->Loose();
   levelManager->RestartLevel();
 }

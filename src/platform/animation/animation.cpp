@@ -20,7 +20,7 @@ BonePose Mix(const BonePose& a, const BonePose& b, float t) {
 }  // namespace
 
 void Animator::SetTrigger(const std::string& trigger) {
-  if (GameObject* o = gameObject()) engine().trace().Record("animation", o->Name(), trigger);
+  if (GameObject* o = gameObject()) engine().trace().Record(o->Name(), AnimationEvent{trigger});
   if (!data) return;
   const std::string current = State();
   for (const AnimationGraph::Transition& t : data->transitions) {

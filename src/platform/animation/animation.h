@@ -71,6 +71,11 @@ class Animator : public Component {
   // Pose of one bone for the current state and time.
   BonePose Pose(const std::string& bone) const;
 
+  // A look-only shift of the whole model, in its own space, on top of the root pose:
+  // lets drawing ease a motion that the game moves in straight lines. Nothing reads it
+  // but the draw list.
+  Vec3 drawOffset{0, 0, 0};
+
  private:
   void Enter(const std::string& state);
   BonePose StatePose(const std::string& state, float time, const std::string& bone) const;

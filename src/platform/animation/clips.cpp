@@ -154,14 +154,16 @@ void Attacked(Rig& r, float t) {
 }
 
 void Stop(Rig& r, float t) {
-  float p = Ease(t / 0.3f);
-  r.root.rotation.x = -12 * p;
-  r.root.offset.z = -0.1f * p;
-  r.armL.rotation = {Mix(-168, -100, p), 0, Mix(10, -15, p)};
-  r.armR.rotation = {Mix(-168, -100, p), 0, Mix(-10, 15, p)};
+  // Knocked back off the shut gate at once, with a little hop, then it steadies.
+  float hit = Ease(t / 0.1f), settle = Ease((t - 0.12f) / 0.4f), p = Ease(t / 0.3f);
+  r.root.offset.z = -Mix(0.3f * hit, 0.15f, settle);
+  r.root.offset.y = 0.1f * std::sin(kPi * Clamp01(t / 0.28f));
+  r.root.rotation.x = Mix(-22 * hit, -10, settle);
+  r.armL.rotation = {Mix(-168, -100, p), 0, Mix(10, -25, p)};
+  r.armR.rotation = {Mix(-168, -100, p), 0, Mix(-10, 25, p)};
   r.legL.rotation.x = -25 * p;
   r.legR.rotation.x = 15 * p;
-  r.head.rotation.x = -10 * p;
+  r.head.rotation.x = Mix(-25 * hit, -10, settle);
 }
 
 void Fall(Rig& r, float t) {

@@ -4,14 +4,17 @@
 #include "platform/services/services.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
 namespace {
-std::string Figure(float v) {
+// Volumes and pitches are traced to 4 significant digits, so that a run's trace
+// compares across platforms whose float arithmetic differs in the last bits.
+double Figure(float v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", v);
-  return text;
+  return std::atof(text);
 }
 }  // namespace
 
@@ -48,7 +51,7 @@ void Audio::Play(const std::string& cue, float volume, float pitch, float pan) {
   uint64_t& last = lastFrame_[cue];
   if (last == trace_->frame + 1) return;
   last = trace_->frame + 1;
-  trace_->Record("sound", "", cue + " " + Figure(volume) + " " + Figure(pitch));
+  trace_->Record("", SoundEvent{cue, Figure(volume), Figure(pitch)});
   if (!device_) return;
   int sound = SoundIndex(cue, false);
   if (sound >= 0) device_->Play(sound, volume, pitch, pan);
@@ -59,7 +62,7 @@ void Audio::PlayMusic(const std::string& track) {
   music_ = track;
   ducked_ = false;
   if (muted_) return;
-  trace_->Record("music", "", "play " + track);
+  trace_->Record("", MusicEvent{"play", track});
   SendMusic();
 }
 
@@ -67,7 +70,7 @@ void Audio::DuckMusic() {
   if (music_.empty() || ducked_) return;
   ducked_ = true;
   if (muted_) return;
-  trace_->Record("music", "", "duck " + music_);
+  trace_->Record("", MusicEvent{"duck", music_});
   SendMusic();
 }
 
@@ -77,7 +80,7 @@ void Audio::StopMusic() {
   music_.clear();
   ducked_ = false;
   if (muted_) return;
-  trace_->Record("music", "", "stop " + track);
+  trace_->Record("", MusicEvent{"stop", track});
   SendMusic();
 }
 
@@ -93,7 +96,7 @@ void Audio::SetMuted(bool muted) {
   muted_ = muted;
   // The music wanted while muted starts on unmuting, and says so in the trace.
   if (!muted_ && !music_.empty())
-    trace_->Record("music", "", std::string(ducked_ ? "duck " : "play ") + music_);
+    trace_->Record("", MusicEvent{ducked_ ? "duck" : "play", music_});
   SendMusic();
 }
 

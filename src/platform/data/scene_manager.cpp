@@ -24,7 +24,7 @@ void SceneManager::LoadBuildList() {
 }
 
 void SceneManager::LoadScene(int index) {
-  engine_->trace().Record("scene", "", "request " + std::to_string(index));
+  engine_->trace().Record("", SceneRequestEvent{index});
   pending_ = index;
 }
 
@@ -36,7 +36,7 @@ void SceneManager::ApplyPendingLoad() {
     throw SceneError("scene " + std::to_string(index) + " is not in the build (" +
                      std::to_string(SceneCount()) + " scenes)");
   const std::string& path = scenes_[index];
-  engine_->trace().Record("scene", "", "load " + std::to_string(index) + " " + path);
+  engine_->trace().Record("", SceneLoadEvent{index, path});
   World& world = engine_->world();
   world.ClearScene();
   std::vector<GameObject*> roots = loader_.LoadScene(path);

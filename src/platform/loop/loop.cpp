@@ -18,7 +18,10 @@ Engine::Engine(EngineOptions options)
     : physicsStep_(options.physicsStep), random_(options.seed) {
   if (!options.prefs) options.prefs = std::make_shared<MemoryPrefsStore>();
   prefs_ = std::make_unique<Preferences>(options.prefs);
-  prefs_->onChange = [this](const std::string& what) { trace_.Record("prefs", "", what); };
+  prefs_->onSet = [this](const std::string& key, int value) {
+    trace_.Record("", PrefsEvent{.key = key, .value = value});
+  };
+  prefs_->onDeleteAll = [this] { trace_.Record("", PrefsEvent{.op = "delete_all"}); };
   physics_ = std::make_unique<PhysicsWorld>();
   routines_ = std::make_unique<RoutineScheduler>();
   delayed_ = std::make_unique<DelayedCalls>();
@@ -45,6 +48,12 @@ void Engine::SetRenderer(Renderer* renderer, int width, int height) {
 void Engine::SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
 void Engine::Step(float frameTime) {
+  if (paused_) {
+    input_.Sample(sampled_++);
+    if (renderer_) renderer_->Render(*world_, width_, height_);
+    audio_.Poll();
+    return;
+  }
   ++frame_;
   frameDelta_ = deltaTime_ = frameTime;
   time_ += frameTime;
@@ -54,7 +63,8 @@ void Engine::Step(float frameTime) {
   routines_->now = time_;
 
   scenes_->ApplyPendingLoad();
-  input_.Sample(frame_ - 1);
+  // Scripts place presses by frame; counting paused frames keeps them in order.
+  input_.Sample(sampled_++);
 
   accumulator_ += frameTime;
   interpolation_->BeginPhysics();

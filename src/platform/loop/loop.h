@@ -65,6 +65,11 @@ class Engine {
 
   // One frame of `frameTime` seconds (see the order above).
   void Step(float frameTime);
+  // While paused (a settings panel is open), a frame samples the input, so that the
+  // interface can take presses, and draws; nothing else runs, and neither the frame
+  // count nor the time moves, so a paused stretch leaves no mark on the trace.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool Paused() const { return paused_; }
   // The renderer used by stage 8 (none: nothing is drawn).
   void SetRenderer(Renderer* renderer, int width, int height);
 
@@ -115,6 +120,8 @@ class Engine {
   uint64_t frame_ = 0;
   uint64_t physicsSteps_ = 0;
   int targetFrameRate_ = -1;
+  bool paused_ = false;
+  uint64_t sampled_ = 0;  // frames whose input was sampled, paused ones included
 
   Trace trace_;
   Analytics analytics_{&trace_};

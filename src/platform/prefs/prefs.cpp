@@ -43,13 +43,13 @@ void Preferences::SetInt(const std::string& key, int value) {
   }
   values_[key] = value;
   Persist();
-  if (onChange) onChange("set " + key + "=" + std::to_string(value));
+  if (onSet) onSet(key, value);
 }
 
 void Preferences::DeleteAll() {
   values_.clear();
   Persist();
-  if (onChange) onChange("delete all");
+  if (onDeleteAll) onDeleteAll();
 }
 
 void Preferences::Persist() {

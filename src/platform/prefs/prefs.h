@@ -36,8 +36,9 @@ class Preferences {
   void SetInt(const std::string& key, int value);
   void DeleteAll();
   const std::map<std::string, int>& Values() const { return values_; }
-  // Called after every change (the frame loop traces writes through it).
-  std::function<void(const std::string& what)> onChange;
+  // Called after every change (the frame loop traces writes through them).
+  std::function<void(const std::string& key, int value)> onSet;
+  std::function<void()> onDeleteAll;
 
  private:
   void Persist();

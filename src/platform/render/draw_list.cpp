@@ -1,6 +1,8 @@
 // Gathers the draw lists of a frame (see draw_list.h).
 #include "platform/render/draw_list.h"
 
+#include "platform/loop/loop.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -34,8 +36,9 @@ void CollectCamera(const World& world, int width, int height, FrameView* out) {
   out->nearClip = camera->nearClip;
   out->farClip = camera->farClip;
   out->background = camera->background;
-  Mat4 look = glm::lookAt(out->cameraPosition, out->cameraPosition + out->cameraForward,
-                          q * Vec3(0, 1, 0));
+  Vec2 shake = camera->ShakeOffset();
+  Vec3 eye = out->cameraPosition + q * Vec3(shake.x, shake.y, 0);
+  Mat4 look = glm::lookAt(eye, eye + out->cameraForward, q * Vec3(0, 1, 0));
   out->view = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * look;
   out->projection = ProjectionFor(*camera, out->aspect);
 }
@@ -55,6 +58,22 @@ void CollectParticles(const ParticleSystem& ps, FrameView* out) {
 }
 
 }  // namespace
+
+void Camera::Shake(float amplitude, float seconds) {
+  shakeStart_ = engine().Time();
+  shakeAmplitude_ = amplitude;
+  shakeSeconds_ = seconds;
+}
+
+Vec2 Camera::ShakeOffset() const {
+  if (shakeSeconds_ <= 0) return {0, 0};
+  float e = static_cast<float>(engine().Time() - shakeStart_);
+  if (shakeSeconds_ <= 0 || e < 0 || e >= shakeSeconds_) return {0, 0};
+  float fade = 1 - e / shakeSeconds_;
+  // Two unrelated quick wobbles, strongest at the knock.
+  return Vec2(std::sin(e * 71.0f), std::sin(e * 53.0f + 1.3f)) *
+         (shakeAmplitude_ * fade * fade);
+}
 
 float FittedFieldOfView(const Camera& camera, float aspect) {
   float fov = Clamp(camera.fieldOfView, 1, 179);
@@ -109,7 +128,7 @@ Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
 Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
   Mat4 m(1.0f);
   if (animator && animator->data) {
-    m = PoseMatrix(animator->Pose("root"), Vec3(0));
+    m = glm::translate(Mat4(1.0f), animator->drawOffset) * PoseMatrix(animator->Pose("root"), Vec3(0));
     if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
   }
   m = glm::translate(m, part.offset);

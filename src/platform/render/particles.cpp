@@ -48,7 +48,7 @@ uint32_t SeedFor(const GameObject* o) {
 void ParticleSystem::Play() {
   GameObject* o = gameObject();
   if (o) {
-    engine().trace().Record("particles", o->Name(), "play");
+    engine().trace().Record(o->Name(), ParticleEvent{"play"});
     if (!seeded_) seed_ = SeedFor(o), seeded_ = true;
   }
   playing_ = true;

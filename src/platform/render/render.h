@@ -80,6 +80,17 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 500.0f;
   Color background{0.55f, 0.75f, 0.95f, 1};
+
+  // A short shake of the picture, `amplitude` metres at first and dying away over
+  // `seconds`. Drawing only: the camera's transform, and so everything the game reads
+  // or traces, stays where the game put it.
+  void Shake(float amplitude, float seconds);
+  // The shake's offset of the eye in the camera's own x and y, now.
+  Vec2 ShakeOffset() const;
+
+ private:
+  double shakeStart_ = 0;
+  float shakeAmplitude_ = 0, shakeSeconds_ = 0;
 };
 
 // The scene's sun: one per scene; its transform's forward is the light direction.

@@ -108,7 +108,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     copy->transform_.SetRotation(original.transform()->Rotation());
   }
   --batch_;
-  if (trace().recordLifecycle) trace().Record("create", copy->Name(), "");
+  if (trace().recordLifecycle) trace().Record(copy->Name(), CreateEvent{});
   AwakeTree(copy);
   return copy;
 }
@@ -119,7 +119,7 @@ GameObject* World::Instantiate(const GameObject& original, Vec3 position, Quat r
   copy->transform_.SetPosition(position);
   copy->transform_.SetRotation(rotation);
   --batch_;
-  if (trace().recordLifecycle) trace().Record("create", copy->Name(), "");
+  if (trace().recordLifecycle) trace().Record(copy->Name(), CreateEvent{});
   AwakeTree(copy);
   return copy;
 }
@@ -144,7 +144,7 @@ void World::MarkDestroyed(GameObject* object) {
 
 void World::Destroy(GameObject* object) {
   if (!object || object->destroyed_) return;
-  if (trace().recordLifecycle && !object->isTemplate_) trace().Record("destroy", object->Name(), "");
+  if (trace().recordLifecycle && !object->isTemplate_) trace().Record(object->Name(), DestroyEvent{});
   MarkDestroyed(object);
   object->transform_.DetachFromParent();
   needsCompact_ = true;

@@ -5,91 +5,82 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace engine {
 
-void Trace::Record(std::string kind, std::string object, std::string detail) {
-  TraceEvent e{frame, time, std::move(kind), std::move(object), std::move(detail)};
+void Trace::Record(std::string object, TraceData data) {
+  TraceEvent e{frame, time, std::move(object), std::move(data)};
   if (sink) sink(e);
   if (keepEvents) events_.push_back(std::move(e));
 }
 
-std::vector<TraceEvent> Trace::Of(const std::string& kind) const {
-  std::vector<TraceEvent> out;
-  for (auto& e : events_)
-    if (e.kind == kind) out.push_back(e);
-  return out;
+const char* TraceEvent::Kind() const {
+  return std::visit([](const auto& d) { return std::decay_t<decltype(d)>::kKind; }, data);
 }
 
 namespace {
-// Splits "a b c" at its first and last space: ("a", "b", "c").
-void SplitEnds(const std::string& s, std::string* first, std::string* middle, std::string* last) {
-  size_t a = s.find(' '), b = s.rfind(' ');
-  if (a == std::string::npos || a == b) {
-    *first = s;
-    return;
-  }
-  *first = s.substr(0, a);
-  *middle = s.substr(a + 1, b - a - 1);
-  *last = s.substr(b + 1);
+template <class T> struct FieldType;
+template <> struct FieldType<int> { static constexpr const char* kName = "int"; };
+template <> struct FieldType<double> { static constexpr const char* kName = "number"; };
+template <> struct FieldType<float> { static constexpr const char* kName = "number"; };
+template <> struct FieldType<bool> { static constexpr const char* kName = "bool"; };
+template <> struct FieldType<std::string> { static constexpr const char* kName = "text"; };
+template <class T> struct FieldType<std::optional<T>> : FieldType<T> {};
+template <class T> constexpr bool kIsOptional = false;
+template <class T> constexpr bool kIsOptional<std::optional<T>> = true;
+
+template <class E> TraceKindInfo InfoOf() {
+  TraceKindInfo info{E::kKind, E::kObject, E::kAbout, {}};
+  E{}.Fields([&](const char* name, const auto& member, const char* about) {
+    using M = std::decay_t<decltype(member)>;
+    info.fields.push_back({name, FieldType<M>::kName, kIsOptional<M>, about});
+  });
+  return info;
 }
-int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
+
+template <size_t... I> std::vector<TraceKindInfo> AllKinds(std::index_sequence<I...>) {
+  return {InfoOf<std::variant_alternative_t<I, TraceData>>()...};
+}
 }  // namespace
 
-// The line format is an interface that tools read: the internal kinds and detail
-// texts become named fields here, and only here.
-std::string Trace::ToJson(const TraceEvent& e) {
-  nlohmann::json j = {{"frame", e.frame}, {"t", e.time}, {"kind", e.kind}};
-  if (!e.object.empty()) j["object"] = e.object;
-  const std::string& d = e.detail;
-  if (e.kind == "haptics") {
-    if (d.rfind("vibrate ", 0) == 0)
-      j["ms"] = ToInt(d.substr(8));
-    else
-      j["op"] = d;
-  } else if (e.kind == "analytics") {
-    std::string status, text, score;
-    SplitEnds(d, &status, &text, &score);
-    j["status"] = status;
-    j["text"] = text;
-    j["score"] = ToInt(score);
-  } else if (e.kind == "animation") {
-    j["kind"] = "trigger";
-    j["trigger"] = d;
-  } else if (e.kind == "particles") {
-    j["kind"] = "particle";
-    j["op"] = d;
-  } else if (e.kind == "scene") {
-    std::string op, path, index;
-    size_t sp = d.find(' ');
-    op = d.substr(0, sp);
-    std::string rest = sp == std::string::npos ? "" : d.substr(sp + 1);
-    size_t sp2 = rest.find(' ');
-    index = rest.substr(0, sp2);
-    j["kind"] = op == "load" ? "scene_load" : "scene_request";
-    j["index"] = ToInt(index);
-    if (sp2 != std::string::npos) j["path"] = rest.substr(sp2 + 1);
-  } else if (e.kind == "prefs") {
-    if (d == "delete all") {
-      j["op"] = "delete_all";
-    } else if (d.rfind("set ", 0) == 0) {
-      size_t eq = d.find('=');
-      j["key"] = d.substr(4, eq - 4);
-      j["value"] = ToInt(d.substr(eq + 1));
+std::vector<TraceKindInfo> TraceKinds() {
+  return AllKinds(std::make_index_sequence<std::variant_size_v<TraceData>>());
+}
+
+std::string TraceKindsMarkdown() {
+  std::string out =
+      "Every line has `frame`, `t` (seconds) and `kind`; kinds marked with an object also\n"
+      "have `object` (its name). A field marked ? appears only when it applies.\n\n"
+      "| kind | object | fields | what |\n|---|---|---|---|\n";
+  for (const TraceKindInfo& k : TraceKinds()) {
+    std::string fields;
+    for (const TraceFieldInfo& f : k.fields) {
+      if (!fields.empty()) fields += "; ";
+      fields += "`" + f.name + "`" + (f.optional ? "?" : "") + " (" + f.type + "): " + f.about;
     }
-  } else if (e.kind == "sound") {
-    std::string cue, volume, pitch;
-    SplitEnds(d, &cue, &volume, &pitch);
-    j["cue"] = cue;
-    j["volume"] = std::atof(volume.c_str());
-    j["pitch"] = std::atof(pitch.c_str());
-  } else if (e.kind == "music") {
-    size_t sp = d.find(' ');
-    j["op"] = d.substr(0, sp);
-    j["track"] = sp == std::string::npos ? "" : d.substr(sp + 1);
-  } else if (!d.empty()) {
-    j["detail"] = d;
+    out += "| `" + k.kind + "` | " + (k.object ? "yes" : "") + " | " + fields + " | " + k.about +
+           " |\n";
   }
+  return out;
+}
+
+// The line format is an interface that tools read: keys are sorted (nlohmann's
+// object order) and a field left empty is not written.
+std::string Trace::ToJson(const TraceEvent& e) {
+  nlohmann::json j = {{"frame", e.frame}, {"t", e.time}, {"kind", e.Kind()}};
+  if (!e.object.empty()) j["object"] = e.object;
+  std::visit(
+      [&](const auto& d) {
+        d.Fields([&](const char* name, const auto& member, const char*) {
+          if constexpr (kIsOptional<std::decay_t<decltype(member)>>) {
+            if (member) j[name] = *member;
+          } else {
+            j[name] = member;
+          }
+        });
+      },
+      e.data);
   return j.dump();
 }
 
@@ -104,8 +95,7 @@ const char* ToString(ProgressionStatus s) {
 
 void Analytics::ProgressionEvent(ProgressionStatus status, const std::string& progression,
                                  int score) {
-  trace_->Record("analytics", "",
-                 std::string(ToString(status)) + " " + progression + " " + std::to_string(score));
+  trace_->Record("", AnalyticsEvent{ToString(status), progression, score});
   if (sink) {
     nlohmann::json j = {{"event", "progression"}, {"status", ToString(status)},
                         {"progression", progression}, {"score", score},
@@ -114,10 +104,10 @@ void Analytics::ProgressionEvent(ProgressionStatus status, const std::string& pr
   }
 }
 
-void Haptics::Initialize() { trace_->Record("haptics", "", "init"); }
+void Haptics::Initialize() { trace_->Record("", HapticsEvent{.op = "init"}); }
 
 void Haptics::Vibrate(int milliseconds) {
-  trace_->Record("haptics", "", "vibrate " + std::to_string(milliseconds));
+  trace_->Record("", HapticsEvent{.ms = milliseconds});
   if (device && enabled) device(milliseconds);
 }
 
@@ -132,9 +122,9 @@ float Random::Value() {
   return static_cast<float>(z >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
+// Human lines all go to stderr: stdout may be a trace ("--trace -") that tools read.
 void Log(const char* subsystem, const std::string& message) {
-  std::fprintf(stdout, "[%s] %s\n", subsystem, message.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "[%s] %s\n", subsystem, message.c_str());
 }
 
 void LogError(const char* subsystem, const std::string& message) {

@@ -61,16 +61,11 @@ class Finale {
   }
   bool Fired(const std::string& trigger) const { return FrameOf(trigger) != 0; }
   uint64_t FrameOf(const std::string& trigger) const {
-    for (const auto& e : f.Events("animation"))
-      if (e.object == "Player" && e.detail == trigger) return e.frame;
+    for (const auto& e : f.Events<engine::AnimationEvent>())
+      if (e.object == "Player" && e.As<engine::AnimationEvent>()->trigger == trigger) return e.frame;
     return 0;
   }
-  std::vector<std::string> Triggers() const {
-    std::vector<std::string> out;
-    for (const auto& e : f.Events("animation"))
-      if (e.object == "Player") out.push_back(e.detail);
-    return out;
-  }
+  std::vector<std::string> Triggers() const { return f.Triggers("Player"); }
   Vec3 Aircraft() const { return f.Find("Aircraft")->transform()->Position(); }
   float StackHeight() { return f.Get<Stack>("Stack")->Height(); }
 
@@ -97,8 +92,8 @@ TEST(FinishSequence, EmptyStackFliesByAndIsDisappointedAtOnce) {
   fin.f.StepSeconds(3.0);
   EXPECT_FALSE(fin.Fired("RunUp"));
   EXPECT_FALSE(fin.Fired("Jump"));
-  EXPECT_EQ(fin.f.Count("analytics", "Fail Level 1 0"), 1);
-  EXPECT_EQ(fin.f.Count("scene", "load 1 levels/level1.json"), 2) << "the same level again";
+  EXPECT_EQ(fin.f.Count(engine::AnalyticsEvent{"Fail", "Level 1", 0}), 1);
+  EXPECT_EQ(fin.f.Count(engine::SceneLoadEvent{1, "levels/level1.json"}), 2) << "the same level again";
 }
 
 TEST(FinishSequence, FailClimbsEveryPieceThenStaysOnTop) {
@@ -159,7 +154,7 @@ TEST(FinishSequence, RunUpAndJumpEndInWinOrFall) {
     EXPECT_FLOAT_EQ(a.z, fin.climbStart.z + 5 + 25);
 
     ASSERT_TRUE(fin.StepUntilTrigger("RunUp"));
-    EXPECT_EQ(fin.f.Count("particles", "play"), 2) << "confetti from the platform";
+    EXPECT_EQ(fin.f.Count(engine::ParticleEvent{"play"}), 2) << "confetti from the platform";
     ASSERT_TRUE(fin.StepUntilTrigger("Jump"));
     const Vec3 s = fin.player->Position();
     ASSERT_TRUE(fin.StepUntilTrigger(c.lands ? "Cheer" : "Fall"));
@@ -186,11 +181,12 @@ TEST(FinishSequence, RunUpAndJumpEndInWinOrFall) {
     EXPECT_TRUE(Contains(triggers, "ThrowOff"));
     EXPECT_FALSE(Contains(triggers, "Dissapoint"));
     EXPECT_EQ(Contains(triggers, "Dead"), !c.lands);
-    EXPECT_EQ(fin.f.Count("analytics", c.lands ? "Complete Level 2 0" : "Fail Level 1 0"), 1);
+    EXPECT_EQ(fin.f.Count(c.lands ? engine::AnalyticsEvent{"Complete", "Level 2", 0}
+                                  : engine::AnalyticsEvent{"Fail", "Level 1", 0}), 1);
     if (c.lands)
-      EXPECT_EQ(fin.f.Count("scene", "load 2 levels/level2.json"), 1) << "the next level";
+      EXPECT_EQ(fin.f.Count(engine::SceneLoadEvent{2, "levels/level2.json"}), 1) << "the next level";
     else
-      EXPECT_EQ(fin.f.Count("scene", "load 1 levels/level1.json"), 2) << "the same again";
+      EXPECT_EQ(fin.f.Count(engine::SceneLoadEvent{1, "levels/level1.json"}), 2) << "the same again";
   }
 }
 

@@ -20,33 +20,25 @@ uint64_t SeedWithFirstDraw(bool above) {
   }
 }
 
-std::vector<std::string> Details(const testsupport::GameFixture& f, const std::string& kind,
-                                 const std::string& object = "") {
-  std::vector<std::string> out;
-  for (const auto& e : f.Events(kind))
-    if (object.empty() || e.object == object) out.push_back(e.detail);
-  return out;
-}
-
 struct LevelCase {
   const char* name;
   int pieces;  // of a level total of 4: try above 2 pieces, success above 3
   bool drawAbove;
   std::vector<std::string> ending;  // the character's triggers after "ThrowOff"
-  std::vector<std::string> outcome;  // analytics after the level's Start
-  std::string nextLoad;
+  std::vector<engine::AnalyticsEvent> outcome;  // analytics after the level's Start
+  engine::SceneLoadEvent nextLoad;
 };
 
 TEST(FullLevel, PlaysFromTheFirstTouchToTheOutcome) {
   const LevelCase cases[] = {
       {"success", 4, true, {"RunUp", "Jump", "Cheer"},
-       {"Complete Level 2 0", "Start Level 2 0"}, "load 2 levels/level2.json"},
+       {{"Complete", "Level 2", 0}, {"Start", "Level 2", 0}}, {2, "levels/level2.json"}},
       {"try that lands", 3, false, {"RunUp", "Jump", "Cheer"},
-       {"Complete Level 2 0", "Start Level 2 0"}, "load 2 levels/level2.json"},
+       {{"Complete", "Level 2", 0}, {"Start", "Level 2", 0}}, {2, "levels/level2.json"}},
       {"try that falls short", 3, true, {"RunUp", "Jump", "Fall", "Dead"},
-       {"Fail Level 1 0", "Start Level 1 0"}, "load 1 levels/level1.json"},
-      {"too little", 2, true, {"Dissapoint"}, {"Fail Level 1 0", "Start Level 1 0"},
-       "load 1 levels/level1.json"},
+       {{"Fail", "Level 1", 0}, {"Start", "Level 1", 0}}, {1, "levels/level1.json"}},
+      {"too little", 2, true, {"Dissapoint"}, {{"Fail", "Level 1", 0}, {"Start", "Level 1", 0}},
+       {1, "levels/level1.json"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,23 +49,23 @@ TEST(FullLevel, PlaysFromTheFirstTouchToTheOutcome) {
     f.Press(540, 400);
     f.Step();
     f.Release();
-    ASSERT_TRUE(f.StepUntil([&] { return f.Count("scene", c.nextLoad) > 0; }, 60 * 20))
+    ASSERT_TRUE(f.StepUntil([&] { return f.Count(c.nextLoad) > 0; }, 60 * 20))
         << "no scene load";
 
     std::vector<std::string> triggers{"Empty"};
     triggers.insert(triggers.end(), c.pieces, "Keep");
     triggers.push_back("ThrowOff");
     triggers.insert(triggers.end(), c.ending.begin(), c.ending.end());
-    EXPECT_EQ(Details(f, "animation", "Player"), triggers);
+    EXPECT_EQ(f.Triggers("Player"), triggers);
 
     const bool jumped = c.ending.front() == "RunUp";
     const bool dead = c.ending.back() == "Dead";
-    EXPECT_EQ(f.Count("haptics", "vibrate 20"), c.pieces + (jumped ? 1 : 0))
+    EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), c.pieces + (jumped ? 1 : 0))
         << "one per pick-up, one for the platform's confetti pair";
-    EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
-    EXPECT_EQ(f.Count("haptics", "vibrate 50"), dead ? 1 : 0);
-    EXPECT_EQ(Details(f, "analytics"), c.outcome);
-    EXPECT_EQ(f.Count("scene", c.nextLoad), 1);
+    EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
+    EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 50}), dead ? 1 : 0);
+    EXPECT_EQ(f.Payloads<engine::AnalyticsEvent>(), c.outcome);
+    EXPECT_EQ(f.Count(c.nextLoad), 1);
   }
 }
 

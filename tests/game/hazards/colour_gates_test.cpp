@@ -127,7 +127,7 @@ TEST(GateTest, NeverRefreshedGateStopsThePlayerEvenWithOpenLookingBars) {
   const float stoppedAt = f.PlayerZ();
   EXPECT_NEAR(stoppedAt, 9.1f, 0.5f);
   EXPECT_TRUE(f.Get<game::FramePass>("Gate")->triggered);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
   f.Step(60);
   EXPECT_NEAR(f.PlayerZ(), stoppedAt, 0.05f);
   EXPECT_FLOAT_EQ(f.Body()->velocity.z, 0);
@@ -207,7 +207,7 @@ TEST(GateTest, StoppingOnceDisarmsTheGateForGood) {
     f.Step(5);
   }
   EXPECT_EQ(f.Stops(), 1);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
 }
 
 TEST(FrameSetTest, RefreshOpensEveryFrameOfThatColour) {

@@ -68,15 +68,7 @@ class DogLevel : public HazardLevel {
   engine::GameObject* Dog() { return Find("Dog"); }
   float DogZ() { return Dog()->transform()->Position().z; }
   int Dogs() {
-    const auto created = Events("create");
-    return static_cast<int>(std::count_if(created.begin(), created.end(),
-                                          [](const engine::TraceEvent& e) { return e.object == "Dog"; }));
-  }
-  // Time of the first event of `kind` on `object` with `detail`, or -1.
-  double TimeOf(const std::string& kind, const std::string& object, const std::string& detail) {
-    for (auto& e : Events(kind))
-      if (e.object == object && e.detail == detail) return e.time;
-    return -1;
+    return static_cast<int>(Payloads<engine::CreateEvent>("Dog").size());
   }
   double Now() { return engine().Time(); }
   game::Player_MovementController* Movement() {
@@ -99,10 +91,10 @@ TEST(DogChaseTest, CatchesAPlayerAtTwelveAfterAboutNineAndAHalfSecondsAndBitesAt
   const double released = f.Now();
   const float gap = f.PlayerZ() - f.DogZ();
   EXPECT_NEAR(gap, 9 - 12.6f / 60, 0.25f);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 1);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 1);
 
   // It gains 0.6 units per second until it is 3.3 from the player.
-  ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf("animation", "Dog", "Attack") >= 0; }, 900));
+  ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf(engine::AnimationEvent{"Attack"}, "Dog") >= 0; }, 900));
   const double attack = f.Now();
   EXPECT_NEAR(attack - released, (gap - 3.3) / 0.6, 0.05);
   // Roughly 9.5 s: a little less, as the dog chases the player as drawn, a physics
@@ -115,7 +107,7 @@ TEST(DogChaseTest, CatchesAPlayerAtTwelveAfterAboutNineAndAHalfSecondsAndBitesAt
   f.StepSeconds(0.25);
   EXPECT_EQ(f.Stack()->Count(), 5);
   f.StepSeconds(0.1);
-  EXPECT_NEAR(f.TimeOf("animation", "Player", "Attacked") - attack, 0.3, 0.02);
+  EXPECT_NEAR(f.TimeOf(engine::AnimationEvent{"Attacked"}, "Player") - attack, 0.3, 0.02);
   EXPECT_EQ(f.Carried(), (std::vector<std::string>{"P0", "P1"}));
   EXPECT_EQ(f.Stops(), 0) << "the run goes on";
 
@@ -143,7 +135,7 @@ TEST(DogChaseTest, PlayerFasterThanTheDogIsNeverCaughtAndTheDogGivesUpElevenBehi
     ASSERT_TRUE(f.StepUntil([&] { return f.Dogs() == 1; }, 120));
     const double released = f.Now();
     const float gap = f.PlayerZ() - f.DogZ();
-    ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf("animation", "Dog", "Stay") >= 0; }, 1800));
+    ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf(engine::AnimationEvent{"Stay"}, "Dog") >= 0; }, 1800));
     // The gap grows by (speed - 12.6) per second, from about 9 to 11. The character
     // moves once per physics step, so a gap read at a frame is good to a step's travel.
     const double gain = speed - 12.6;
@@ -166,7 +158,7 @@ TEST(DogChaseTest, StoppedPlayerIsStillReachedAndRobbed) {
   f.LoadWithDog(With({DogFrame("DogFrame", 0)}, DogLevel::PieceObjects(2)));
   f.CarryPieces(2);
   ASSERT_EQ(f.Dogs(), 1);
-  ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf("animation", "Player", "Attacked") >= 0; }, 120));
+  ASSERT_TRUE(f.StepUntil([&] { return f.TimeOf(engine::AnimationEvent{"Attacked"}, "Player") >= 0; }, 120));
   EXPECT_EQ(f.Carried(), (std::vector<std::string>{"P0"})) << "two pieces: all but the bottom go";
   f.StepSeconds(0.5);
   EXPECT_NEAR(f.DogZ(), f.PlayerZ() - 2.55f, 1e-3f);
@@ -185,17 +177,17 @@ TEST(DogChaseTest, DogStopperMakesTheDogGiveUpButNotCancelTheBite) {
     f.LoadWithDog(With({DogFrame("DogFrame", 0), DogStopper(c.stopperNearZ, 0.5f)},
                        DogLevel::PieceObjects(4)));
     f.CarryPieces(4);
-    const double released = f.TimeOf("create", "Dog", "");
+    const double released = f.TimeOf(engine::CreateEvent{}, "Dog");
     ASSERT_GE(released, 0);
     f.StepSeconds(2);
-    const double stay = f.TimeOf("animation", "Dog", "Stay");
-    const double attack = f.TimeOf("animation", "Dog", "Attack");
+    const double stay = f.TimeOf(engine::AnimationEvent{"Stay"}, "Dog");
+    const double attack = f.TimeOf(engine::AnimationEvent{"Attack"}, "Dog");
     ASSERT_GE(stay, 0);
     EXPECT_EQ(attack >= 0, c.bites);
     EXPECT_EQ(f.Stack()->Count(), c.bites ? 1 : 4);
     if (c.bites) {
       EXPECT_LT(stay - attack, 0.15) << "stopped before the hard follow was due";
-      EXPECT_NEAR(f.TimeOf("animation", "Player", "Attacked") - attack, 0.3, 0.02);
+      EXPECT_NEAR(f.TimeOf(engine::AnimationEvent{"Attacked"}, "Player") - attack, 0.3, 0.02);
       // The pending hard follow ran anyway and brought the dog right behind the player.
       EXPECT_NEAR(f.DogZ(), f.PlayerZ() - 2.55f, 1e-3f);
     } else {
@@ -221,7 +213,7 @@ TEST(DogChaseTest, EachDogFrameReleasesOneDogOnce) {
   ASSERT_TRUE(f.StepUntil([&] { return f.Dogs() == 2; }, 240));
   engine::GameObject* second = game::DogChaseTest::LastDog(*f.Get<game::Player_Enemies>("Player"));
   EXPECT_NE(first, second);
-  EXPECT_EQ(f.Count("haptics", "vibrate 200"), 2);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 200}), 2);
 
   f.Teleport({0, 0.5f, 2});  // through the first frame again
   f.StepSeconds(1);

@@ -87,13 +87,6 @@ class HazardLevel : public testsupport::GameFixture {
   // Puts the character somewhere else at once (a trigger sees it at the next step).
   void Teleport(engine::Vec3 p) { Body()->SetPosition(p); }
 
-  // Animation triggers fired on an object, in order.
-  std::vector<std::string> Triggers(const std::string& object) {
-    std::vector<std::string> out;
-    for (auto& e : Events("animation"))
-      if (e.object == object) out.push_back(e.detail);
-    return out;
-  }
   int Stops() { return CountOf(Triggers("Player"), "Stop"); }
 
   static int CountOf(const std::vector<std::string>& v, const std::string& x) {

@@ -138,7 +138,7 @@ TEST(LampFrameTest, TakesExactlyOnePieceThoughSeveralEnterInTheSameStep) {
   int lost = 0;
   for (const char* p : {"P0", "P1", "P2"}) lost += LayerOf(f, p) == "Luggage_Lost";
   EXPECT_EQ(lost, 1);
-  EXPECT_EQ(f.Count("haptics", "vibrate 20"), 3 + 1) << "three pick-ups, one throw-off";
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), 3 + 1) << "three pick-ups, one throw-off";
 
   f.Carry({"P3"});
   f.Teleport({0, 0.5f, 2});

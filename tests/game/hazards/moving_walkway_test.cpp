@@ -29,7 +29,7 @@ class WalkwayLevel : public HazardLevel {
  public:
   float Speed() { return Get<game::Player_MovementController>("Player")->MoveSpeed(); }
   float View() { return Get<engine::Camera>("Main Camera")->fieldOfView; }
-  int Vibrations() { return Count("haptics", "vibrate 60"); }
+  int Vibrations() { return Count(engine::HapticsEvent{.ms = 60}); }
   float BeltOffset(const std::string& walkway) {
     engine::GameObject* belt = Find(walkway)->transform()->Find("MovablePlatform")->gameObject();
     return belt->GetComponent<engine::MeshRenderer>()->materials[1].GetTextureOffset("_MainTex").y;

@@ -43,8 +43,8 @@ struct ScreensTest : ::testing::Test {
   // (seconds since `t0`, effect) of every burst played.
   std::vector<std::pair<double, std::string>> Bursts(double t0) {
     std::vector<std::pair<double, std::string>> out;
-    for (auto& e : f.Events("particles"))
-      if (e.detail == "play") out.emplace_back(e.time - t0, e.object);
+    for (auto& e : f.Events<engine::ParticleEvent>())
+      if (e.As<engine::ParticleEvent>()->op == "play") out.emplace_back(e.time - t0, e.object);
     return out;
   }
   testsupport::GameFixture f;
@@ -99,7 +99,7 @@ TEST_F(ScreensTest, PairsGoOffAtOnceAndEveryThreeTenths) {
     EXPECT_EQ(bursts[i].second, expected[i].second);
     EXPECT_NEAR(bursts[i].first, expected[i].first, 1e-3) << expected[i].second;
   }
-  EXPECT_EQ(f.Count("haptics", "vibrate 20"), 3);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), 3);
 }
 
 TEST_F(ScreensTest, SinglesStartAfterHalfASecondOneAFrame) {
@@ -114,7 +114,7 @@ TEST_F(ScreensTest, SinglesStartAfterHalfASecondOneAFrame) {
     EXPECT_EQ(bursts[i].second, "C" + std::to_string(i));
     EXPECT_NEAR(bursts[i].first, 0.5 + i / 60.0, 1e-3);
   }
-  EXPECT_EQ(f.Count("haptics", "vibrate 20"), 6);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), 6);
 }
 
 TEST_F(ScreensTest, ASecondActivateStartsOverFromTheFirstEffect) {

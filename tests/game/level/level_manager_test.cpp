@@ -16,32 +16,32 @@ struct LaunchCase {
   const char* name;
   Prefs before;
   int scene;           // the level scene loaded at launch
-  const char* start;   // the Start event
+  engine::AnalyticsEvent start;
   Prefs after;
 };
 
 TEST(LevelManagerLaunch, ReadsOrWipesProgressAndLoadsTheSceneToPlay) {
   const LaunchCase cases[] = {
-      {"first run", {}, 1, "Start Level 1 0", {{"check", 1}}},
+      {"first run", {}, 1, {"Start", "Level 1", 0}, {{"check", 1}}},
       {"no marker: everything goes", {{"level", 9}, {"sceneIndex", 4}, {"volume", 3}},
-       1, "Start Level 1 0", {{"check", 1}}},
-      {"negative marker", {{"check", -2}, {"level", 5}}, 1, "Start Level 1 0", {{"check", 1}}},
+       1, {"Start", "Level 1", 0}, {{"check", 1}}},
+      {"negative marker", {{"check", -2}, {"level", 5}}, 1, {"Start", "Level 1", 0}, {{"check", 1}}},
       {"resume", {{"check", 1}, {"level", 4}, {"sceneIndex", 3}, {"volume", 3}}, 3,
-       "Start Level 4 0", {{"check", 1}, {"level", 4}, {"sceneIndex", 3}, {"volume", 3}}},
-      {"marker only", {{"check", 2}}, 1, "Start Level 1 0", {{"check", 2}}},
+       {"Start", "Level 4", 0}, {{"check", 1}, {"level", 4}, {"sceneIndex", 3}, {"volume", 3}}},
+      {"marker only", {{"check", 2}}, 1, {"Start", "Level 1", 0}, {{"check", 2}}},
       {"stored index N wraps to 6", {{"check", 1}, {"level", 12}, {"sceneIndex", 8}}, 6,
-       "Start Level 12 0", {{"check", 1}, {"level", 12}, {"sceneIndex", 6}}},
+       {"Start", "Level 12", 0}, {{"check", 1}, {"level", 12}, {"sceneIndex", 6}}},
       {"index beyond the build goes on from 6", {{"check", 1}, {"sceneIndex", 11}}, 6,
-       "Start Level 1 0", {{"check", 1}, {"sceneIndex", 6}}},
+       {"Start", "Level 1", 0}, {{"check", 1}, {"sceneIndex", 6}}},
       {"index of the launch scene starts over", {{"check", 1}, {"sceneIndex", 0}}, 1,
-       "Start Level 1 0", {{"check", 1}, {"sceneIndex", 1}}},
+       {"Start", "Level 1", 0}, {{"check", 1}, {"sceneIndex", 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LevelRun run(c.before);
     run.Launch();
     EXPECT_EQ(run.ActiveScene(), c.scene);
-    EXPECT_EQ(run.Details("analytics"), std::vector<std::string>{c.start});
+    EXPECT_EQ(run.Progression(), std::vector<engine::AnalyticsEvent>{c.start});
     EXPECT_EQ(run.engine().prefs().Values(), c.after);
     EXPECT_EQ(run.engine().TargetFrameRate(), 60);
     // The manager and the curtain outlive the load; the curtain is clear, no fade.
@@ -50,7 +50,7 @@ TEST(LevelManagerLaunch, ReadsOrWipesProgressAndLoadsTheSceneToPlay) {
     EXPECT_EQ(run.Curtain(), 0.0f);
     run.StepSeconds(1);
     EXPECT_EQ(run.Curtain(), 0.0f);
-    EXPECT_EQ(run.Details("scene").size(), 4u);  // launch and one level, nothing more
+    EXPECT_EQ(run.SceneEvents(), 4u);  // launch and one level, nothing more
   }
 }
 
@@ -60,8 +60,12 @@ TEST(LevelManagerLaunch, WrapIsStoredBeforeTheLoadIsRequested) {
   const auto& events = run.trace().Events();
   int set = -1, request = -1;
   for (int i = 0; i < static_cast<int>(events.size()); ++i) {
-    if (events[i].detail == "set sceneIndex=6") set = i;
-    if (events[i].detail == "request 6") request = i;
+    if (events[i].As<engine::PrefsEvent>() &&
+        *events[i].As<engine::PrefsEvent>() == engine::PrefsEvent{.key = "sceneIndex", .value = 6})
+      set = i;
+    if (events[i].As<engine::SceneRequestEvent>() &&
+        events[i].As<engine::SceneRequestEvent>()->index == 6)
+      request = i;
   }
   ASSERT_GE(set, 0);
   EXPECT_LT(set, request);
@@ -78,19 +82,19 @@ struct Change {
 
 Change Follow(LevelRun& run, double seconds) {
   Change c;
-  const size_t before = run.Events("scene").size();
+  const size_t before = run.trace().Events().size();
   // Routines of the frame have run and nothing else writes before the frame is drawn.
   run.engine().onStage = [&](const char* stage) {
     if (std::string(stage) == "routines") c.curtain.emplace_back(run.Now(), run.Curtain());
   };
   run.StepSeconds(seconds);
   run.engine().onStage = nullptr;
-  auto scene = run.Events("scene");
-  for (size_t i = before; i < scene.size(); ++i) {
-    if (scene[i].detail.rfind("request ", 0) == 0) c.requestAt = scene[i].time;
-    if (scene[i].detail.rfind("load ", 0) == 0) {
-      c.loadedAt = scene[i].time;
-      c.loaded = std::stoi(scene[i].detail.substr(5));
+  const auto& events = run.trace().Events();
+  for (size_t i = before; i < events.size(); ++i) {
+    if (events[i].Is<engine::SceneRequestEvent>()) c.requestAt = events[i].time;
+    if (auto* load = events[i].As<engine::SceneLoadEvent>()) {
+      c.loadedAt = events[i].time;
+      c.loaded = load->index;
     }
   }
   return c;
@@ -113,8 +117,8 @@ TEST(LevelManagerChange, WinAdvancesProgressAndLoadsTheNextSceneBehindTheCurtain
 
   EXPECT_EQ(run.Pref("level"), 2);
   EXPECT_EQ(run.Pref("sceneIndex"), 2);
-  EXPECT_EQ(run.Details("analytics"),
-            (std::vector<std::string>{"Complete Level 2 0", "Start Level 2 0"}));
+  EXPECT_EQ(run.Progression(),
+            (std::vector<engine::AnalyticsEvent>{{"Complete", "Level 2", 0}, {"Start", "Level 2", 0}}));
 
   Change c = Follow(run, 3);
   EXPECT_EQ(c.loaded, 2);
@@ -138,7 +142,7 @@ TEST(LevelManagerChange, WinAdvancesProgressAndLoadsTheNextSceneBehindTheCurtain
     }
   }
   // The same manager and curtain carry on in the new scene.
-  EXPECT_EQ(run.Details("analytics").size(), 2u);
+  EXPECT_EQ(run.Progression().size(), 2u);
   EXPECT_EQ(run.ActiveScene(), 2);
 }
 
@@ -148,12 +152,12 @@ TEST(LevelManagerChange, LossReloadsTheSameSceneAndLeavesProgressAlone) {
   run.trace().Clear();
   const double t0 = run.Now();
   run.Get<game::Manager_LevelManager>("Manager")->RestartLevel();
-  EXPECT_EQ(run.Details("analytics"),
-            (std::vector<std::string>{"Fail Level 7 0", "Start Level 7 0"}));
+  EXPECT_EQ(run.Progression(),
+            (std::vector<engine::AnalyticsEvent>{{"Fail", "Level 7", 0}, {"Start", "Level 7", 0}}));
   Change c = Follow(run, 3);
   EXPECT_EQ(c.loaded, 4);
   EXPECT_NEAR(c.requestAt - t0, 2.3, 1e-3);
-  EXPECT_TRUE(run.Details("prefs").empty());
+  EXPECT_TRUE(run.Events<engine::PrefsEvent>().empty());
   EXPECT_EQ(run.Pref("level"), 7);
   EXPECT_EQ(run.Pref("sceneIndex"), 4);
 }
@@ -189,13 +193,13 @@ TEST(LevelManagerChange, ASecondRequestDropsTheFirst) {
     manager->NextLevel();
     EXPECT_EQ(run.Pref("level"), 3);
     EXPECT_EQ(run.Pref("sceneIndex"), 3);
-    EXPECT_EQ(run.Details("analytics"),
-              (std::vector<std::string>{"Complete Level 3 0", "Start Level 3 0"}));
+    EXPECT_EQ(run.Progression(),
+              (std::vector<engine::AnalyticsEvent>{{"Complete", "Level 3", 0}, {"Start", "Level 3", 0}}));
 
     Change c = Follow(run, 3);
     EXPECT_EQ(c.loaded, 3);
     EXPECT_NEAR(c.requestAt - t1, 2.3, 1e-3);
-    EXPECT_EQ(run.Details("scene").size(), 2u);  // one request, one load
+    EXPECT_EQ(run.SceneEvents(), 2u);  // one request, one load
     if (curtainAtSecond > 0) {
       // The fade that had begun belongs to the curtain: it runs on to opaque and the
       // curtain stays so through the new wait; the new fade-out starts from clear.

@@ -35,16 +35,12 @@ class LevelRun : public testsupport::GameFixture {
     Step(2);
   }
 
-  std::vector<std::string> Details(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (auto& e : Events(kind)) out.push_back(e.detail);
-    return out;
+  std::vector<engine::AnalyticsEvent> Progression() const {
+    return Payloads<engine::AnalyticsEvent>();
   }
-  // Time of the first event of `kind` with `detail`, or -1.
-  double TimeOf(const std::string& kind, const std::string& detail) const {
-    for (auto& e : Events(kind))
-      if (e.detail == detail) return e.time;
-    return -1;
+  // Scene requests and loads.
+  size_t SceneEvents() const {
+    return Events<engine::SceneRequestEvent>().size() + Events<engine::SceneLoadEvent>().size();
   }
   float Curtain() { return Get<engine::Image>("Curtain")->color.a; }
   int Pref(const std::string& key) { return engine().prefs().GetInt(key, -999); }

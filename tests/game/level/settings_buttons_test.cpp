@@ -11,14 +11,16 @@
 
 namespace {
 
-// The buttons exactly as the launch scene holds them.
+// The buttons (and the settings panel they sit beside) exactly as the launch scene
+// holds them.
 std::string SettingsCanvas() {
   std::ifstream f(std::string(AR_ASSETS_DIR) + "/scenes/launch.json");
   const engine::Json launch = engine::Json::parse(f);
+  engine::Json objects = engine::Json::array();
   for (const auto& o : launch["objects"])
-    if (o["name"] == "SettingsCanvas") return engine::Json{{"objects", {o}}}.dump();
-  ADD_FAILURE() << "the launch scene has no SettingsCanvas";
-  return "{}";
+    if (o["name"] == "SettingsCanvas" || o["name"] == "SettingsPanel") objects.push_back(o);
+  if (objects.size() != 2) ADD_FAILURE() << "the launch scene lacks its settings";
+  return engine::Json{{"objects", objects}}.dump();
 }
 
 engine::Vec2 Centre(testsupport::GameFixture& f, const std::string& button) {
@@ -63,7 +65,7 @@ TEST(SettingsButtons, APressTogglesItsSettingAndNeverReachesTheGame) {
   EXPECT_FALSE(reached);
   EXPECT_EQ(prefs.GetInt("sound", -1), 1);
   EXPECT_FALSE(f.engine().audio().Muted());
-  EXPECT_EQ(f.Count("sound", "toggle 1 1"), 1);  // heard only once sound is back
+  EXPECT_EQ(f.Count(engine::SoundEvent{"toggle", 1, 1}), 1);  // heard only once sound is back
 
   Tap(f, Centre(f, "Vibration"), &reached);
   EXPECT_FALSE(reached);

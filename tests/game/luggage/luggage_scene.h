@@ -112,12 +112,14 @@ class LevelScene : public testsupport::GameFixture {
     }
   }
 
-  // The "stack" notes of the trace since `from` (an index into the events).
+  // The stack's notes since `from` (an index into the events), each written
+  // "<call> [<gate>] <count>" so that a test reads as the sequence it expects.
   std::vector<std::string> StackNotes(size_t from = 0) {
     std::vector<std::string> out;
     const auto& ev = trace().Events();
     for (size_t i = from; i < ev.size(); ++i)
-      if (ev[i].kind == "stack") out.push_back(ev[i].detail);
+      if (auto* n = ev[i].As<engine::StackEvent>())
+        out.push_back(n->call + (n->gate ? " " + *n->gate : "") + " " + std::to_string(n->count));
     return out;
   }
   size_t Mark() { return trace().Events().size(); }

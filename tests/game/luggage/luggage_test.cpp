@@ -74,13 +74,13 @@ TEST(LuggageRefused, ComesUpOnTopAndIsThrownOffWithoutCounting) {
   LevelScene s(pieces);
   s.Pick(names);
   ASSERT_FLOAT_EQ(s.camera()->YPosition(), 6);
-  const int pulses = s.Count("haptics", "vibrate 20");
+  const int pulses = s.Count(engine::HapticsEvent{.ms = 20});
 
   s.piece("Big")->AddToStack();
   EXPECT_EQ(s.LayerOf("Big"), "Luggage_Taken");
-  EXPECT_EQ(s.Count("haptics", "vibrate 20"), pulses + 1);
+  EXPECT_EQ(s.Count(engine::HapticsEvent{.ms = 20}), pulses + 1);
   s.piece("Big")->AddToStack();  // not ownerless any more: nothing happens
-  EXPECT_EQ(s.Count("haptics", "vibrate 20"), pulses + 1);
+  EXPECT_EQ(s.Count(engine::HapticsEvent{.ms = 20}), pulses + 1);
 
   // Shrinks where it lies, then appears on top of the stack and grows there.
   engine::Transform* big = s.tr("Big");
@@ -98,7 +98,7 @@ TEST(LuggageRefused, ComesUpOnTopAndIsThrownOffWithoutCounting) {
   EXPECT_LT(body->angularVelocity.x, -5);
   EXPECT_EQ(s.stack()->Count(), 13);
   EXPECT_FLOAT_EQ(s.stack()->Height(), 1.582f + 13 * 0.5f);
-  EXPECT_EQ(s.Count("haptics", "vibrate 20"), pulses + 2);
+  EXPECT_EQ(s.Count(engine::HapticsEvent{.ms = 20}), pulses + 2);
 
   s.StepSeconds(1);
   EXPECT_FLOAT_EQ(s.camera()->YPosition(), 8);

@@ -35,7 +35,7 @@ TEST(LuggageRun, TheCharacterCollectsFifteenPiecesAndTheCameraRises) {
 
   auto* stack = f.Get<game::Stack>("Stack");
   EXPECT_EQ(stack->Count(), 15);
-  EXPECT_EQ(f.Count("haptics", "vibrate 20"), 15);
+  EXPECT_EQ(f.Count(engine::HapticsEvent{.ms = 20}), 15);
   EXPECT_GT(player->Position().z, 55);  // ran past the last piece at z 50
   EXPECT_NEAR(player->Position().x, 0, 0.01);
 

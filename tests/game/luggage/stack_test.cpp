@@ -68,7 +68,7 @@ TEST(StackNotify, AddAndRemoveTellEveryoneInOrder) {
             (Notes{"Player_States.Refresh 0", "RefreshHeight 1", "Finish.RefreshOutcome 1",
                    "UI_Scale.AddLuggage 1", "FramePass.Refresh GateA 1",
                    "FramePass.Refresh GateB 1", "XScale.Refresh 1"}));
-  EXPECT_EQ(s.Count("animation", "Keep"), 1);
+  EXPECT_EQ(s.Count(engine::AnimationEvent{"Keep"}), 1);
   EXPECT_TRUE(Opened(s, "GateA"));
   EXPECT_FALSE(Opened(s, "GateB"));
   const float step = s.Get<game::UI_Scale>("Slider")->Value();
@@ -80,7 +80,7 @@ TEST(StackNotify, AddAndRemoveTellEveryoneInOrder) {
   EXPECT_EQ(s.StackNotes(mark),
             (Notes{"RefreshHeight 0", "Player_States.Refresh 0", "Finish.RefreshOutcome 0",
                    "UI_Scale.RemoveLuggage 0", "XScale.Refresh 0"}));
-  EXPECT_EQ(s.Count("animation", "Keep"), 2);
+  EXPECT_EQ(s.Count(engine::AnimationEvent{"Keep"}), 2);
   EXPECT_FLOAT_EQ(s.Get<game::UI_Scale>("Slider")->Value(), 0);
   EXPECT_TRUE(Opened(s, "GateA"));  // keeps the state of its last refresh
 }
@@ -184,7 +184,7 @@ TEST(StackRemove, FromTheTopLeavesWhatTheDogMayNotTake) {
     Notes notes = s.StackNotes(mark);
     ASSERT_GE(notes.size(), tail.size());
     EXPECT_EQ(Notes(notes.end() - tail.size(), notes.end()), tail);
-    EXPECT_EQ(s.Count("animation", "Keep"), 2 * c.pieces - c.left);
+    EXPECT_EQ(s.Count(engine::AnimationEvent{"Keep"}), 2 * c.pieces - c.left);
   }
 }
 
@@ -265,7 +265,7 @@ TEST(StackFall, LandsAheadUprightAndLaysALadderOneFrameAPart) {
 
   s.stack()->Fall();
   EXPECT_EQ(s.tr("Stack")->Parent(), nullptr);
-  EXPECT_EQ(s.Count("animation", "ThrowOff"), 1);
+  EXPECT_EQ(s.Count(engine::AnimationEvent{"ThrowOff"}), 1);
 
   // The frame in which each piece first leaves its place over the stack's origin.
   std::map<int, int> firstMove;

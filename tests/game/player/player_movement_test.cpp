@@ -80,11 +80,11 @@ struct RunTest : ::testing::Test {
 TEST_F(RunTest, StandsUntilTheFirstTouchThenRunsAtTwelve) {
   run.Step(30);
   EXPECT_EQ(rb->velocity, engine::Vec3(0, 0, 0));
-  EXPECT_TRUE(run.Details("animation").empty());
+  EXPECT_TRUE(run.Triggers().empty());
   ASSERT_NE(run.Find("SlideToMove"), nullptr);
 
   Touch(540);
-  EXPECT_EQ(run.Details("animation"), std::vector<std::string>{"Empty"});
+  EXPECT_EQ(run.Triggers(), std::vector<std::string>{"Empty"});
   EXPECT_EQ(run.Find("SlideToMove"), nullptr);  // hidden
   const size_t first = probe->velocity.size();
   run.Step(60);
@@ -98,7 +98,7 @@ TEST_F(RunTest, StandsUntilTheFirstTouchThenRunsAtTwelve) {
   run.Step();
   Touch(300);
   run.Step(10);
-  EXPECT_EQ(run.Details("animation"), std::vector<std::string>{"Empty"});
+  EXPECT_EQ(run.Triggers(), std::vector<std::string>{"Empty"});
   EXPECT_EQ(rb->velocity.z, 12.0f);
   EXPECT_GT(player->transform()->Position().z, 8.0f);
 }

@@ -17,7 +17,7 @@ enum class Ends { No, Won, Lost };
 struct StateCase {
   const char* trigger;
   void (game::Player_States::*op)();
-  std::vector<std::string> vibration;  // at the call
+  std::vector<engine::HapticsEvent> vibration;  // at the call
   Ends ends;
 };
 
@@ -28,7 +28,7 @@ float BannerY(leveltest::LevelRun& run, const char* name) {
 
 TEST(PlayerStates, EachOperationFiresItsTriggerAndTheOutcomesEndTheLevel) {
   using S = game::Player_States;
-  const std::vector<std::string> none, v200{"vibrate 200"}, v50{"vibrate 50"};
+  const std::vector<engine::HapticsEvent> none, v200{{.ms = 200}}, v50{{.ms = 50}};
   const StateCase cases[] = {
       {"Empty", &S::RunEmpty, none, Ends::No},    {"Keep", &S::Refresh, none, Ends::No},
       {"ThrowOff", &S::ThrowOff, none, Ends::No}, {"RunUp", &S::RunUp, none, Ends::No},
@@ -45,28 +45,27 @@ TEST(PlayerStates, EachOperationFiresItsTriggerAndTheOutcomesEndTheLevel) {
     auto* states = run.Get<S>("Player");
     (states->*c.op)();
 
-    EXPECT_EQ(run.Details("animation"), std::vector<std::string>{c.trigger});
-    EXPECT_EQ(run.Details("haptics"), c.vibration);
-    std::vector<std::string> analytics;
-    if (c.ends == Ends::Won) analytics = {"Complete Level 4 0", "Start Level 4 0"};
-    if (c.ends == Ends::Lost) analytics = {"Fail Level 3 0", "Start Level 3 0"};
-    EXPECT_EQ(run.Details("analytics"), analytics);
+    EXPECT_EQ(run.Triggers(), std::vector<std::string>{c.trigger});
+    EXPECT_EQ(run.Payloads<engine::HapticsEvent>(), c.vibration);
+    std::vector<engine::AnalyticsEvent> analytics;
+    if (c.ends == Ends::Won) analytics = {{"Complete", "Level 4", 0}, {"Start", "Level 4", 0}};
+    if (c.ends == Ends::Lost) analytics = {{"Fail", "Level 3", 0}, {"Start", "Level 3", 0}};
+    EXPECT_EQ(run.Progression(), analytics);
 
     run.StepSeconds(1.2);
     // The banner of the outcome has slid in; the other one has not moved.
     EXPECT_EQ(BannerY(run, "Win") < 30, c.ends == Ends::Won);
     EXPECT_EQ(BannerY(run, "Loose") > -30, c.ends == Ends::Lost);
     // Only a win throws the camera's confetti, one effect a frame from 0.5 s.
-    EXPECT_EQ(run.Count("particles", "play"), c.ends == Ends::Won ? 6 : 0);
-    EXPECT_EQ(run.Count("haptics", "vibrate 20"), c.ends == Ends::Won ? 6 : 0);
+    EXPECT_EQ(run.Count(engine::ParticleEvent{"play"}), c.ends == Ends::Won ? 6 : 0);
+    EXPECT_EQ(run.Count(engine::HapticsEvent{.ms = 20}), c.ends == Ends::Won ? 6 : 0);
 
     run.StepSeconds(1.2);
-    std::vector<std::string> loads;
-    for (auto& d : run.Details("scene"))
-      if (d.rfind("load ", 0) == 0) loads.push_back(d.substr(0, 6));
-    std::vector<std::string> expected;
-    if (c.ends == Ends::Won) expected = {"load 4"};
-    if (c.ends == Ends::Lost) expected = {"load 3"};
+    std::vector<int> loads;
+    for (auto& load : run.Payloads<engine::SceneLoadEvent>()) loads.push_back(load.index);
+    std::vector<int> expected;
+    if (c.ends == Ends::Won) expected = {4};
+    if (c.ends == Ends::Lost) expected = {3};
     EXPECT_EQ(loads, expected);
   }
 }
@@ -75,7 +74,7 @@ TEST(PlayerStates, SetUpInitialisesHaptics) {
   leveltest::LevelRun run;
   run.Launch();
   // Once for the camera's confetti, once for the character's states.
-  EXPECT_EQ(run.Count("haptics", "init"), 2);
+  EXPECT_EQ(run.Count(engine::HapticsEvent{.op = "init"}), 2);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Shader compilation and the renderer's log.
 #include "platform/render/gl/gl.h"
 
+#include "platform/services/services.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -27,7 +29,7 @@ GLuint Compile(GLenum type, const char* source, const char* name) {
 
 }  // namespace
 
-void Log(const std::string& message) { std::fprintf(stderr, "render: %s\n", message.c_str()); }
+void Log(const std::string& message) { engine::Log("render", message); }
 
 GLuint MakeProgram(const char* vertexSource, const char* fragmentSource, const char* name) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name);

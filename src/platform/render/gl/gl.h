@@ -12,7 +12,7 @@ namespace engine::gl {
 // and returns 0.
 GLuint MakeProgram(const char* vertexSource, const char* fragmentSource, const char* name);
 
-// One line to stderr, prefixed "render: ".
+// The engine's logger with the prefix "[render]".
 void Log(const std::string& message);
 
 }  // namespace engine::gl

@@ -2,6 +2,7 @@
 #include "platform/render/gl/ui_pass.h"
 
 #include "platform/render/gl/shaders.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,12 +68,28 @@ void UiPass::AddImage(const UiElement& e) {
   AddQuad(lo, hi, {0, 0}, {0, 0}, image.color, kind, radius);
 }
 
+// A quarter larger for players who asked for larger text, as far as the widest line
+// still fits its rectangle, and never smaller than it was.
+float UiPass::LargerText(const std::string& utf8, float pixels, float width) const {
+  float widest = 0;
+  size_t start = 0;
+  while (start <= utf8.size()) {
+    size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) end = utf8.size();
+    widest = std::max(widest, font_.LineWidth(utf8.substr(start, end - start), pixels));
+    start = end + 1;
+  }
+  float fits = widest > 0 ? pixels * width / widest : pixels * 1.25f;
+  return std::max(pixels, std::min(pixels * 1.25f, fits));
+}
+
 void UiPass::AddText(const UiElement& e) {
   const Text& text = *e.text;
   if (text.text.empty() || text.color.a <= 0 || !font_.Loaded()) return;
   float pixels = text.fontSize * e.scale;
-  glyphs_.clear();
   font_.Prepare(text.text);
+  if (CurrentViewSettings().largeText) pixels = LargerText(text.text, pixels, e.rect.z);
+  glyphs_.clear();
   font_.Layout(text.text, pixels, text.alignment, e.rect, &glyphs_);
   if (text.shadowColor.a > 0) {
     Vec2 drop(0.04f * pixels, -0.06f * pixels);

@@ -6,6 +6,7 @@
 #include "platform/render/gl/font.h"
 #include "platform/ui/ui_layout.h"
 
+#include <string>
 #include <vector>
 
 namespace engine::gl {
@@ -27,6 +28,7 @@ class UiPass {
   void AddQuad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color color, float kind, float extra);
   void AddImage(const UiElement& e);
   void AddText(const UiElement& e);
+  float LargerText(const std::string& utf8, float pixels, float width) const;
 
   GLuint program_ = 0, vao_ = 0, buffer_ = 0;
   GLint screenLocation_ = -1, atlasLocation_ = -1;
