@@ -86,7 +86,10 @@ void RegisterEngineComponents() {
       .Field("referenceAspect", &Camera::referenceAspect)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
-      .Field("background", &Camera::background);
+      .Field("background", &Camera::background)
+      .Field("followTag", &Camera::followTag)
+      .Field("followOffset", &Camera::followOffset)
+      .Field("lookOffset", &Camera::lookOffset);
   r.Register<DirectionalLight>()
       .Field("color", &DirectionalLight::color)
       .Field("intensity", &DirectionalLight::intensity)
