@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (release), runs them and writes bench/REPORT.md: a table of
-# the figures against their goals, and PNG plots made with gnuplot (frame-time
-# distribution per level, physics step cost against collider count).
+# Builds the benchmarks (release), runs them and writes bench/REPORT.md: the goals
+# table (each goal, the figure as the issue that set it found it, the figure now),
+# tables of the figures with every run's outcome, and PNG plots made with gnuplot
+# (frame-time distribution per level, physics step cost against collider count,
+# frame cost against stack height and against track length).
 #
 #   bench/report.sh                  # the release preset's build (build/release)
 #   AR_BENCH_BUILD=build/bench bench/report.sh   # another build folder
@@ -30,10 +32,11 @@ else
     build=$root/build/release
     cmake --preset release >/dev/null
   fi
-  cmake --build "$build" --target engine_bench level_bench physics_bench airport-runner >/dev/null
+  cmake --build "$build" --target engine_bench level_bench physics_bench physics_scene_bench \
+    airport-runner >/dev/null
   raw=$build/bench/results
   rm -rf "$raw" && mkdir -p "$raw"
-  for name in engine level physics; do
+  for name in engine level physics physics_scene; do
     echo "report: running ${name}_bench" >&2
     AR_BENCH_OUT=$raw "$build/bench/${name}_bench" --benchmark_out="$raw/$name.json" \
       --benchmark_out_format=json >"$raw/$name.txt" 2>&1
@@ -51,7 +54,8 @@ flatten() {
       line = $0; gsub(/[ ",]/, "", line); split(line, kv, ":"); print name "\t" kv[1] "\t" kv[2]
     }'
 }
-cat "$raw/engine.json" "$raw/level.json" "$raw/physics.json" | flatten >"$raw/figures.tsv"
+cat "$raw/engine.json" "$raw/level.json" "$raw/physics.json" "$raw/physics_scene.json" |
+  flatten >"$raw/figures.tsv"
 before=""
 if [ -n "${AR_BENCH_BEFORE:-}" ]; then
   before=$(realpath "$AR_BENCH_BEFORE")
@@ -71,6 +75,25 @@ names() { awk -F'\t' -v p="$1" 'index($1, p) == 1 { print $1 }' "$raw/figures.ts
 level_of() { sed -E 's/.*level:([0-9]+).*/\1/' <<<"$1"; }
 factor_of() { sed -E 's/.*factor:([0-9]+).*/\1/' <<<"$1"; }
 ns() { awk -v v="$1" 'BEGIN { if (v == "n/a") print v; else printf "%.1f", v * 1e9 }'; }
+# span PATTERN FIELD [FORMAT]: "min–max" of a field over the benchmarks whose names
+# match the regular expression PATTERN; extreme PATTERN FIELD min|max: the one number.
+span() {
+  awk -F'\t' -v p="$1" -v k="$2" -v f="${3:-%.2f}" '
+    $1 ~ p && $2 == k { v = $3 + 0; if (!n++ || v < lo) lo = v; if (n == 1 || v > hi) hi = v }
+    END { if (!n) printf "n/a"; else if (sprintf(f, lo) == sprintf(f, hi)) printf f, lo;
+          else printf f "–" f, lo, hi }' "$raw/figures.tsv"
+}
+extreme() {
+  awk -F'\t' -v p="$1" -v k="$2" -v w="$3" '
+    $1 ~ p && $2 == k { v = $3 + 0; if (!n++ || (w == "max" ? v > x : v < x)) x = v }
+    END { if (n) print x; else print "n/a" }' "$raw/figures.tsv"
+}
+# met VALUE OP LIMIT: "yes" or "**no**".
+met() {
+  awk -v v="$1" -v o="$2" -v l="$3" 'BEGIN {
+    if (v == "n/a") { print "n/a"; exit }
+    ok = (o == "<=") ? (v + 0 <= l + 0) : (v + 0 >= l + 0); print ok ? "yes" : "**no**" }'
+}
 
 # Frame-time distribution: the share of a level's frames at or under each time.
 cdfs=()
@@ -126,6 +149,52 @@ plot '$raw/scaling.dat' using 3:4 with linespoints lw 2 pt 7 title 'ours', \
      '' using 3:5 with linespoints lw 2 pt 5 title 'Bullet'
 EOF
 
+# Frame cost against stack height and against track length.
+: >"$raw/stack.dat"
+for n in $(names "BM_StackHeight/"); do
+  pieces=$(sed -E 's/.*pieces:([0-9]+).*/\1/' <<<"$n")
+  echo "$pieces $(get "$n" mean_tall_us %.3f) $(get "$n" mean_us %.3f)" >>"$raw/stack.dat"
+done
+: >"$raw/track.dat"
+for n in $(names "BM_LongerTrack/"); do
+  echo "$(level_of "$n") $(factor_of "$n") $(get "$n" mean_long_us %.3f) $(get "$n" mean_us %.3f)" \
+    >>"$raw/track.dat"
+done
+if [ -s "$raw/stack.dat" ] && [ -s "$raw/track.dat" ]; then
+  plot=""
+  for l in $(awk '{ print $1 }' "$raw/track.dat" | sort -n | uniq); do
+    # The ×1 point is the mean of the level's own runs.
+    awk -v l="$l" '$1 == l { one += $4; k++; line[k] = $2 " " $3 }
+      END { print 1, one / k; for (i = 1; i <= k; ++i) print line[i] }' "$raw/track.dat" \
+      | sort -n >"$raw/track_$l.dat"
+    plot+="'$raw/track_$l.dat' using 1:2 with linespoints lw 2 pt 7 title 'level $l', "
+  done
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 1000,600 font ",11"
+set output '$plots/stack_height.png'
+set title 'Mean frame time on the run against the pieces carried (first level, bot excluded)'
+set xlabel 'pieces on the stack'
+set ylabel 'µs per frame'
+set grid
+set key top left
+set yrange [0:*]
+base = $(awk '{ s += $3 } END { print s / NR }' "$raw/stack.dat")
+plot '$raw/stack.dat' using 1:2 with linespoints lw 2 pt 7 title 'measured', \
+     2 * base with lines dt 2 lw 2 title 'goal: 2 × the 20-piece frame (mean of the runs)'
+GNUPLOT
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 1000,600 font ",11"
+set output '$plots/track_length.png'
+set title 'Mean frame time against track length, the stack at its usual height (bot excluded)'
+set xlabel 'track length (× the level)'
+set ylabel 'µs per frame'
+set grid
+set key top left
+set yrange [0:*]
+plot ${plot%, }
+GNUPLOT
+fi
+
 # The report.
 {
   echo "# Benchmark report"
@@ -133,6 +202,39 @@ EOF
   echo "Written by \`bench/report.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores"
   echo "($(awk '{ print "load average " $1 }' /proc/loadavg) at the end; other work on the"
   echo "machine inflates the figures). Release build; every figure runs on one core."
+  echo "Ratios are taken within one run (both sides batch for batch, or both levels one"
+  echo "after the other in the same process)."
+  echo
+  echo "## Goals: physics that beats Bullet, frame cost that does not grow"
+  echo
+  echo "*As filed* is the figure the issue that set the goal measured, with Bullet's still"
+  echo "objects asleep (the report before it left them awake and showed 0.92–2.07)."
+  echo
+  echo "| figure | goal | as filed | now | met |"
+  echo "|---|---|---|---|---|"
+  real='^BM_PhysicsStep/.*factor:1/'
+  echo "| our step / Bullet's, every real level | ≤ 0.5 | 1.3–4.3 |" \
+    "$(span "$real" ratio) | $(met "$(extreme "$real" ratio max)" "<=" 0.5) |"
+  for b in 500 2000 10000; do
+    r=$(get "BM_SceneStep/boxes:$b/iterations:60/manual_time" ratio %.2f)
+    case $b in 500) was=0.90 ;; 10000) was=0.67 ;; *) was="–" ;; esac
+    echo "| scene benchmark, $b still boxes: ours / Bullet's | ≤ 0.5 | $was | $r |" \
+      "$(met "$r" "<=" 0.5) |"
+  done
+  g=$(awk -v a="$(get "BM_SceneStep/boxes:10000/iterations:60/manual_time" ours_us %.6f)" \
+    -v b="$(get "BM_SceneStep/boxes:500/iterations:60/manual_time" ours_us %.6f)" \
+    'BEGIN { if (a == "n/a" || b == "n/a" || b == 0) print "n/a"; else printf "%.2f", a / b }')
+  echo "| scene benchmark: ours at 10,000 / ours at 500 | ≤ 1.5 | – | $g | $(met "$g" "<=" 1.5) |"
+  long='^BM_LongerTrack/.*factor:10/'
+  echo "| frame cost, ×10 track at the same stack height / ×1 | ≤ 1.2 | 2.12 |" \
+    "$(span "$long" ratio) | $(met "$(extreme "$long" ratio max)" "<=" 1.2) |"
+  r=$(get "BM_StackHeight/pieces:200/iterations:2" ratio %.2f)
+  echo "| frame cost, 200-piece stack / 20-piece stack | ≤ 2 | – | $r | $(met "$r" "<=" 2) |"
+  echo "| engine speed, every level, no bot (× real time) | ≥ 3,000 | 1,250–2,230 |" \
+    "$(span '^BM_LevelFrames/' engine_speed %.0f) |" \
+    "$(met "$(extreme '^BM_LevelFrames/' engine_speed min)" ">=" 3000) |"
+  echo "| frame p99, every level (µs) | ≤ 40 | 39–81 | $(span '^BM_LevelFrames/' p99_us %.1f) |" \
+    "$(met "$(extreme '^BM_LevelFrames/' p99_us max)" "<=" 40) |"
   echo
   echo "## Frame loop (1,000 behaviours, 1,000 routines)"
   echo
@@ -157,13 +259,14 @@ EOF
   echo "the engine's frame time; *run speed* is game time over the whole run's wall time,"
   echo "the bot's planning and the scene load included."
   echo
-  echo "| level | colliders | frames | median (µs) | p99 (µs) | max (µs) | engine speed (× real time) | run speed (× real time) | won | load (ms) | reload (ms) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| level | colliders | frames | median (µs) | p99 (µs) | max (µs) | engine speed (× real time) | run speed (× real time) | won | lost | stacked at the finish | load (ms) | reload (ms) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_LevelFrames/"); do
     l=$(level_of "$n")
     echo "| $l | $(get "$n" colliders %.0f) | $(get "$n" frames %.0f) | $(get "$n" median_us) |" \
       "$(get "$n" p99_us) | $(get "$n" max_us %.0f) | $(get "$n" engine_speed %.0f) |" \
-      "$(get "$n" sim_speed %.0f) | $(get "$n" won %.2f) |" \
+      "$(get "$n" sim_speed %.0f) | $(get "$n" won %.2f) | $(get "$n" lost %.2f) |" \
+      "$(get "$n" stacked %.1f) |" \
       "$(get "BM_SceneLoad/level:$l/iterations:10/manual_time" real_time %.2f) |" \
       "$(get "BM_SceneReload/level:$l/iterations:10/manual_time" real_time %.2f) |"
   done
@@ -174,35 +277,87 @@ EOF
   echo
   echo "![frame-time distribution]($(basename "$plots")/frame_times.png)"
   echo
+  echo "## Longer track, the stack at its usual height"
+  echo
+  echo "The level laid down 2, 5 and 10 times with the same still colliders, the copies of"
+  echo "its pieces out of reach under the track, so that the bot picks up the level's"
+  echo "normal pieces (see \`bench/bench_support.h\`); against the level as it is, both runs"
+  echo "in one process. Ratios of the mean frame."
+  echo
+  echo "| level | × | colliders | colliders ×F | mean (µs) | mean ×F (µs) | ratio | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  for n in $(names "BM_LongerTrack/"); do
+    echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) |" \
+      "$(get "$n" colliders_long %.0f) | $(get "$n" mean_us) | $(get "$n" mean_long_us) |" \
+      "$(get "$n" ratio %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
+      "$(get "$n" stacked %.0f) | $(get "$n" won_long %.0f) / $(get "$n" lost_long %.0f) |" \
+      "$(get "$n" stacked_long %.0f) |"
+  done
+  echo
+  echo "![frame cost against track length]($(basename "$plots")/track_length.png)"
+  echo
+  echo "## Taller stack"
+  echo
+  echo "The first level with its own pieces out of reach and 20, 50, 100 or 200 pieces put"
+  echo "on the stack at the start; the frames timed are those on the run from two seconds"
+  echo "after (every piece grown) to the finish line. Against 20 pieces in the same process."
+  echo
+  echo "| pieces | mean, 20 pieces (µs) | mean (µs) | median (µs) | p99 (µs) | ratio | frames | won / lost | stacked at the finish |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for n in $(names "BM_StackHeight/"); do
+    echo "| $(sed -E 's/.*pieces:([0-9]+).*/\1/' <<<"$n") | $(get "$n" mean_us) |" \
+      "$(get "$n" mean_tall_us) | $(get "$n" median_tall_us) | $(get "$n" p99_tall_us) |" \
+      "$(get "$n" ratio %.2f) | $(get "$n" frames_tall %.0f) |" \
+      "$(get "$n" won_tall %.0f) / $(get "$n" lost_tall %.0f) | $(get "$n" stacked_tall %.0f) |"
+  done
+  echo
+  echo "![frame cost against stack height]($(basename "$plots")/stack_height.png)"
+  echo
   echo "## Ten times the track and the pieces"
   echo
   echo "The level's pieces laid down ten times end to end, the finish at the new end (see"
-  echo "\`bench/bench_support.h\`); both runs in one process."
+  echo "\`bench/bench_support.h\`); both runs in one process. The stack grows with the"
+  echo "track here, so this measures both at once (the two tables above take them apart)."
   echo
-  echo "| level | median (µs) | median ×10 (µs) | p99 ×10 (µs) | median ratio | mean ratio | frames ×10 | colliders ×10 |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "| level | median (µs) | median ×10 (µs) | p99 ×10 (µs) | median ratio | mean ratio | frames ×10 | colliders ×10 | won / lost ×10 | stacked at the finish ×10 | most carried ×10 |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_LevelScaled/"); do
     echo "| $(level_of "$n") | $(get "$n" median_us) | $(get "$n" median_long_us) |" \
       "$(get "$n" p99_long_us) | $(get "$n" ratio %.2f) | $(get "$n" mean_ratio %.2f) |" \
-      "$(get "$n" frames_long %.0f) | $(get "$n" colliders_long %.0f) |"
+      "$(get "$n" frames_long %.0f) | $(get "$n" colliders_long %.0f) |" \
+      "$(get "$n" won_long %.0f) / $(get "$n" lost_long %.0f) | $(get "$n" stacked_long %.0f) |" \
+      "$(get "$n" peak_stack_long %.0f) |"
   done
-  echo
-  echo "Goal: the ten-times track costs at most 2 times more per frame."
   echo
   echo "## Physics step against Bullet"
   echo
-  echo "The level halfway through a bot run, stepped alone (see \`bench/physics_bench.cpp\`)."
+  echo "The level halfway through a bot run, stepped alone, Bullet's still objects asleep"
+  echo "as Bullet treats static bodies (see \`bench/physics_bench.cpp\` for how each side is"
+  echo "set up); *stacked* is the pieces carried at that point of the run."
   echo
-  echo "| level | ×  | colliders | bodies | ours (µs) | Bullet (µs) | ours / Bullet |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| level | ×  | colliders | bodies | stacked | ours (µs) | Bullet (µs) | ours / Bullet |"
+  echo "|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_PhysicsStep/"); do
     echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) | $(get "$n" bodies %.0f) |" \
-      "$(get "$n" ours_us %.2f) | $(get "$n" bullet_us %.2f) | $(get "$n" ratio %.2f) |"
+      "$(get "$n" stacked %.0f) | $(get "$n" ours_us %.2f) | $(get "$n" bullet_us %.2f) |" \
+      "$(get "$n" ratio %.2f) |"
   done
   echo
   echo "Goal: ours at most half of Bullet's."
   echo
   echo "![step cost against collider count]($(basename "$plots")/step_cost.png)"
+  echo
+  echo "### Scene benchmark"
+  echo
+  echo "A level-sized scene made in code (see \`bench/physics_scene_bench.cpp\`), ours and"
+  echo "Bullet batch for batch in one run."
+  echo
+  echo "| still boxes | colliders | ours (µs) | Bullet (µs) | ours / Bullet |"
+  echo "|---|---|---|---|---|"
+  for n in $(names "BM_SceneStep/"); do
+    echo "| $(sed -E 's/.*boxes:([0-9]+).*/\1/' <<<"$n") | $(get "$n" colliders %.0f) |" \
+      "$(get "$n" ours_us %.2f) | $(get "$n" bullet_us %.2f) | $(get "$n" ratio %.2f) |"
+  done
   echo
   echo "## Memory"
   echo

@@ -98,5 +98,40 @@ TEST_F(TallStack, PiecesThatLeaveOrJoinBetweenStepsCount) {
   EXPECT_EQ(Below(0), "-");
 }
 
+// The test of one collider that answers a piece's downward ray from the stack's order
+// agrees with the cast over every collider, hit for hit, wherever the pieces are.
+TEST_F(TallStack, OneCollidersRayAgreesWithTheWholeCast) {
+  auto check = [&](int i) {
+    engine::Bounds b = pieces[i]->GetComponent<engine::BoxCollider>()->WorldBounds();
+    const auto* below = pieces[i - 1]->GetComponent<engine::BoxCollider>();
+    RaycastHit one, all;
+    bool hitOne = below->Raycast(b.center, {0, -1, 0}, 0.26f, &one);
+    bool hitAll = s.physics().Raycast(b.center, {0, -1, 0}, 0.26f, kTaken, &all);
+    if (hitOne) {
+      EXPECT_TRUE(hitAll) << "piece " << i;
+      if (all.collider == below) EXPECT_EQ(one.distance, all.distance) << "piece " << i;
+    } else {
+      EXPECT_NE(all.collider, below) << "piece " << i;
+    }
+  };
+  for (int i = 1; i < kPieces; ++i) check(i);
+  // Moved between steps (sideways out, and down into the piece below), then a step.
+  pieces[10]->transform()->SetLocalPosition({3, 1 + kPitch * 10, 0});
+  pieces[20]->transform()->SetLocalPosition({0, 1 + kPitch * 19.5f, 0});
+  for (int i = 1; i < kPieces; ++i) check(i);
+  s.Frames(2);
+  for (int i = 1; i < kPieces; ++i) check(i);
+  // Hidden or destroyed, a collider is hit by neither.
+  pieces[5]->SetActive(false);
+  RaycastHit hit;
+  engine::Bounds b = pieces[6]->GetComponent<engine::BoxCollider>()->WorldBounds();
+  EXPECT_FALSE(pieces[5]->GetComponent<engine::BoxCollider>()->Raycast(b.center, {0, -1, 0},
+                                                                      0.26f, &hit));
+  auto* gone = pieces[30]->GetComponent<engine::BoxCollider>();
+  b = pieces[31]->GetComponent<engine::BoxCollider>()->WorldBounds();
+  s.world().Destroy(pieces[30]);
+  EXPECT_FALSE(gone->Raycast(b.center, {0, -1, 0}, 0.26f, &hit));
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -13,6 +13,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -129,13 +131,38 @@ void Luggage::AbleToFall() {
   Restart(ableToFall, AbleToFallRoutine());
 }
 
+const Luggage* Luggage::PieceBelow() const {
+  auto& list = stack->GetList();
+  // The list only changes at pick-ups and throws: the last place is nearly always right.
+  if (stackSlot >= list.size() || list[stackSlot] != transform()) {
+    auto it = std::find(list.begin(), list.end(), transform());
+    if (it == list.end()) return nullptr;
+    stackSlot = static_cast<size_t>(it - list.begin());
+  }
+  if (stackSlot == 0) return nullptr;
+  const engine::GameObject* o = list[stackSlot - 1]->gameObject();
+  if (o->Id() != belowObject) {
+    belowObject = o->Id();
+    below = o->GetComponent<Luggage>();
+  }
+  return below;
+}
+
 bool Luggage::InAir() const {
-  if (gameObject()->Layer() != world().LayerFromName("Luggage_Taken")) return false;
+  const int taken = world().LayerFromName("Luggage_Taken");
+  if (gameObject()->Layer() != taken) return false;
   const engine::Vec3 from = boxCollider->WorldBounds().center;
-  const uint32_t mask = 1u << world().LayerFromName("Luggage_Taken");
+  const engine::Vec3 down(0, -1, 0);
+  const float reach = height * 0.5f + 0.01f;
   engine::RaycastHit hit;
-  return !engine().physics().Raycast(from, engine::Vec3(0, -1, 0), height * 0.5f + 0.01f, mask,
-                                     &hit);
+  // The ray nearly always finds the piece below in the stack's order. Testing that
+  // piece first gives the same answer as the cast over every collider (a hit on it is
+  // a hit of the cast); only a piece with a gap below it pays for the whole cast.
+  const Luggage* under = PieceBelow();
+  if (under && under->gameObject()->Layer() == taken && under->boxCollider &&
+      under->boxCollider->Raycast(from, down, reach, &hit))
+    return false;
+  return !engine().physics().Raycast(from, down, reach, 1u << taken, &hit);
 }
 
 engine::Routine Luggage::AbleToFallRoutine() {

@@ -8,6 +8,7 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class Luggage : public engine::Behaviour {
  private:
   bool CouldBeInStack() const;
   bool InAir() const;
+  // The piece under this one in the stack's list, or nullptr.
+  const Luggage* PieceBelow() const;
   // Moves the piece down, but not below the stack's bottom slot.
   void Sink(float distance);
   engine::Routine AddToStackRoutine();
@@ -77,6 +80,11 @@ class Luggage : public engine::Behaviour {
   engine::Transform* stackTransform = nullptr;
   Stack* stack = nullptr;
   engine::BoxCollider* boxCollider = nullptr;
+  // Where this piece was last found in the stack's list, and the piece below then
+  // (known by its object's id, which is never reused).
+  mutable size_t stackSlot = 0;
+  mutable uint64_t belowObject = 0;
+  mutable const Luggage* below = nullptr;
   game::MainCamera* mainCamera = nullptr;
   Player_MovementController* playerMovement = nullptr;
 };

@@ -20,6 +20,7 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+struct RaycastHit;
 
 struct Bounds {
   Vec3 center{0, 0, 0};
@@ -71,6 +72,10 @@ class Collider : public Component {
   Rigidbody* AttachedRigidbody() const;
   // Shown, not destroyed, and with a non-zero world scale.
   bool IsSolid() const;
+  // This collider alone, tested exactly as PhysicsWorld::Raycast tests each
+  // candidate (layers aside): a hit here is a hit there. False for a collider the
+  // physics does not know (a template, or destroyed) or that is not shown.
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const;
 
   // Physics-world bookkeeping; not for game code (copies start unregistered).
   int proxy = -1;
@@ -187,6 +192,10 @@ class PhysicsWorld {
   // colliders' tree plus a test of each body collider.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                RaycastHit* hit) const;
+
+  // One registered collider, as Raycast tests it (see Collider::Raycast).
+  bool RaycastCollider(const Collider& c, Vec3 origin, Vec3 direction, float maxDistance,
+                       RaycastHit* hit) const;
 
   // Bookkeeping called by the components.
   void Add(Collider* c);

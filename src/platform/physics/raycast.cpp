@@ -74,6 +74,20 @@ void PhysicsWorld::Impl::PlaceRayEntry(size_t k) {
   if (e.solid) rayReach = std::max(rayReach, e.maxY - e.minY);
 }
 
+uint32_t PhysicsWorld::Impl::BodyLayers(bool afresh) {
+  const uint64_t writes = GameObject::LayerWrites();
+  if (afresh || bodyLayersList != bodyListVersion || bodyLayersWrites != writes) {
+    bodyLayers = 0;
+    for (int i : bodyColliders) {
+      const ColliderProxy& p = proxies[static_cast<size_t>(i)];
+      if (p.alive) bodyLayers |= 1u << (p.collider->gameObject()->Layer() & 31);
+    }
+    bodyLayersList = bodyListVersion;
+    bodyLayersWrites = writes;
+  }
+  return bodyLayers;
+}
+
 void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   if (afresh || rayListVersion != bodyListVersion) {
     RebuildRayIndex();
@@ -90,6 +104,43 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   rayMovedSlots.clear();
 }
 
+// The ray against one registered collider as its transform stands now (the shape the
+// last step read when nothing changed since); false when it is not solid.
+bool PhysicsWorld::Impl::RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT,
+                                  float* t, Vec3* n) const {
+  const Mat4& m = p.transform->LocalToWorld();
+  ShapeParams params = ReadParams(p.collider, p.kind);
+  if (p.read && SameBits(m, p.matrix) && params == p.params)
+    return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
+  phys::Shape fresh;
+  return BuildShape(p.kind, m, params, &fresh) && phys::RayShape(fresh, origin, dir, maxT, t, n);
+}
+
+bool Collider::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {
+  return registry && registry->RaycastCollider(*this, origin, direction, maxDistance, hit);
+}
+
+bool PhysicsWorld::RaycastCollider(const Collider& c, Vec3 origin, Vec3 direction,
+                                   float maxDistance, RaycastHit* hit) const {
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+  const Impl& w = *impl_;
+  if (c.registry != this || c.proxy < 0) return false;
+  const ColliderProxy& p = w.proxies[static_cast<size_t>(c.proxy)];
+  if (!p.alive || p.collider != &c || !c.gameObject()->ActiveInHierarchy()) return false;
+  Vec3 dir = direction / len;
+  float t;
+  Vec3 n;
+  if (!w.RayProxy(p, origin, dir, std::min(maxDistance, 1e30f), &t, &n)) return false;
+  if (hit) {
+    hit->collider = p.collider;
+    hit->distance = t;
+    hit->point = origin + dir * t;
+    hit->normal = n;
+  }
+  return true;
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                            RaycastHit* hit) const {
   float len = glm::length(direction);
@@ -104,18 +155,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!p.alive) return;
     const GameObject* go = p.collider->gameObject();
     if (!((layerMask >> (go->Layer() & 31)) & 1u) || !go->ActiveInHierarchy()) return;
-    const Mat4& m = p.transform->LocalToWorld();
-    ShapeParams params = ReadParams(p.collider, p.kind);
     float t;
     Vec3 n;
-    if (p.read && SameBits(m, p.matrix) && params == p.params) {
-      if (!p.solid || !phys::RayShape(p.shape, origin, dir, best, &t, &n)) return;
-    } else {
-      phys::Shape fresh;
-      if (!BuildShape(p.kind, m, params, &fresh) ||
-          !phys::RayShape(fresh, origin, dir, best, &t, &n))
-        return;
-    }
+    if (!w.RayProxy(p, origin, dir, best, &t, &n)) return;
     // Equal distances go to the earlier registered collider, so ties repeat.
     if (t < best || !bestProxy || p.seq < bestProxy->seq) {
       best = t;
@@ -132,11 +174,15 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     test(w.proxies[user]);
     *maxT = best;
   });
-  w.SyncRayIndex(rereadAll);
-  auto it = std::lower_bound(w.rayIndex.begin(), w.rayIndex.end(), low - w.rayReach,
-                             [](const Impl::RayEntry& e, float y) { return e.minY < y; });
-  for (; it != w.rayIndex.end() && it->minY <= high; ++it)
-    if (it->solid && it->maxY >= low) test(w.proxies[it->proxy]);
+  // No body collider on the ray's layers: the index is left to be brought up to date
+  // by a ray that can meet one.
+  if (layerMask & w.BodyLayers(rereadAll)) {
+    w.SyncRayIndex(rereadAll);
+    auto it = std::lower_bound(w.rayIndex.begin(), w.rayIndex.end(), low - w.rayReach,
+                               [](const Impl::RayEntry& e, float y) { return e.minY < y; });
+    for (; it != w.rayIndex.end() && it->minY <= high; ++it)
+      if (it->solid && it->maxY >= low) test(w.proxies[it->proxy]);
+  }
   for (int i : w.added) test(w.proxies[i]);
   if (!bestProxy) return false;
   if (hit) {

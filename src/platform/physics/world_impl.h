@@ -169,6 +169,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<int> rayPos;              // per proxy: its entry, or -1
   uint64_t rayListVersion = ~0ull;      // bodyListVersion the index was made from
   float rayReach = 0;                   // at least the tallest entry
+  // The layers of the body colliders, for rays that can meet none of them (the
+  // character's radar looks for pieces on the track, never at the stack).
+  uint32_t bodyLayers = 0;
+  uint64_t bodyLayersList = ~0ull, bodyLayersWrites = ~0ull;
+  uint32_t BodyLayers(bool afresh);
 
   // world_sync.cpp
   void Compact();
@@ -197,6 +202,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e);
+  bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
+                Vec3* n) const;
 };
 
 // What a component is to the physics, by its class name: dynamic_cast compares

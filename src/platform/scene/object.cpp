@@ -12,7 +12,10 @@ GameObject::~GameObject() = default;
 
 Engine& GameObject::engine() const { return world_->engine(); }
 
-void GameObject::SetLayer(int layer) { layer_ = layer & 31; }
+void GameObject::SetLayer(int layer) {
+  layer_ = layer & 31;
+  ++layerWrites_;
+}
 
 bool GameObject::ActiveInHierarchy() const {
   if (isTemplate_) return false;

@@ -282,6 +282,9 @@ class GameObject {
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int Layer() const { return layer_; }
   void SetLayer(int layer);
+  // Layer changes so far in this process: a cache of layers knows nothing changed
+  // while it stays the same (as Transform::WriteCount does for poses).
+  static uint64_t LayerWrites() { return layerWrites_; }
 
   bool ActiveSelf() const { return activeSelf_; }
   bool ActiveInHierarchy() const;
@@ -347,6 +350,7 @@ class GameObject {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline uint64_t layerWrites_ = 0;
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool isTemplate_ = false;
