@@ -11,7 +11,7 @@ mkdir -p "$out"
 scenes=$(python3 -c 'import json; print(len(json.load(open("assets/build.json"))["scenes"]))')
 for ((s = 1; s < scenes; s++)); do
   for aim in success fail; do
-    "$game" --headless --bot "$aim" --seed 7 --scene "$s" --levels 1 --seconds 120 --no-save \
+    "$game" --headless --bot "$aim" --seed 7 --scene "$s" --levels 1 --seconds 120 --no-save --quiet \
       --trace "$out/scene$(printf %02d "$s")-$aim.jsonl" >/dev/null
   done
 done

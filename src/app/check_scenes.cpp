@@ -32,28 +32,29 @@ std::vector<std::string> CheckOne(const RunOptions& base, int index) {
 }
 }  // namespace
 
+std::vector<std::string> SceneProblems(const RunOptions& options, int* sceneCount) {
+  *sceneCount = 0;
+  try {
+    *sceneCount = MakeGameEngine(RunOptions{options.assets, "", true})->scenes().SceneCount();
+  } catch (const std::exception& err) {
+    return {err.what()};
+  }
+  std::vector<std::string> problems;
+  // A bad audio.json stops the engine above; a missing one would leave the game silent.
+  if (!std::filesystem::exists(options.assets / "audio.json"))
+    problems.push_back("audio.json: missing: the game would have no sound");
+  for (int i = 0; i < *sceneCount; ++i)
+    for (auto& p : CheckOne(options, i)) problems.push_back(std::move(p));
+  return problems;
+}
+
 int CheckScenes(const RunOptions& options) {
   int count = 0;
-  try {
-    count = MakeGameEngine(RunOptions{options.assets, "", true})->scenes().SceneCount();
-  } catch (const std::exception& err) {
-    std::printf("%s\n", err.what());
-    return 1;
-  }
-  int bad = 0;
-  // A bad audio.json stops the engine above; a missing one would leave the game silent.
-  if (!std::filesystem::exists(options.assets / "audio.json")) {
-    std::printf("audio.json: missing: the game would have no sound\n");
-    ++bad;
-  }
-  for (int i = 0; i < count; ++i) {
-    for (auto& p : CheckOne(options, i)) {
-      std::printf("%s\n", p.c_str());
-      ++bad;
-    }
-  }
-  if (!options.quiet) std::printf("check-scenes: %d scenes, %d problems\n", count, bad);
-  return bad == 0 ? 0 : 1;
+  const std::vector<std::string> problems = SceneProblems(options, &count);
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  if (!options.quiet && count > 0)
+    std::printf("check-scenes: %d scenes, %zu problems\n", count, problems.size());
+  return problems.empty() ? 0 : 1;
 }
 
 }  // namespace app

@@ -59,5 +59,8 @@ int RunDesktop(const RunOptions& options);
 // Loads every scene of the build and runs its set-up, printing one line per problem
 // of the data. Returns 0 when every scene holds.
 int CheckScenes(const RunOptions& options);
+// The problems CheckScenes prints, one line each; `sceneCount` is 0 when the build
+// itself could not be read.
+std::vector<std::string> SceneProblems(const RunOptions& options, int* sceneCount);
 
 }  // namespace app

@@ -2,6 +2,8 @@
 // files, preferences files and the assets folder. The built airport-runner is run as a
 // user would run it; each bad input must end in one clear line on stderr and a
 // non-zero exit code, never in a crash or a hang.
+#include "support/sandbox.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,57 +29,9 @@ struct Outcome {
   std::vector<std::string> errors;  // stderr, line by line
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A private folder with an assets folder that links to the real one, so that single
-// files can be replaced.
-class Sandbox {
- public:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "ar_entrances_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    dir_ = pattern;
-    fs::create_directories(assets() / "scenes");
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const fs::path real = AR_ASSETS_DIR;
-    for (auto& entry : fs::directory_iterator(real)) {
-      if (entry.path().filename() == "scenes") continue;
-      fs::create_symlink(entry.path(), assets() / entry.path().filename());
-    }
-    for (auto& entry : fs::directory_iterator(real / "scenes"))
-      fs::create_symlink(entry.path(), assets() / "scenes" / entry.path().filename());
-  }
-  ~Sandbox() {
-    std::error_code ec;
-    fs::permissions(assets(), fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir() const { return dir_; }
-  fs::path assets() const { return dir_ / "assets"; }
-  // Replaces an assets file by `text` (the link goes, the real file stays).
-  void Put(const std::string& relative, const std::string& text) const {
-    fs::remove(assets() / relative);
-    WriteFile(assets() / relative, text);
-  }
-  // A build of the launch scene and one level, `level`.
-  void PutLevel(const std::string& level) const {
-    Put("build.json", R"({"scenes": ["scenes/launch.json", "scenes/bad.json"]})");
-    Put("scenes/bad.json", level);
-  }
-
- private:
-  fs::path dir_;
-};
+using testsupport::ReadFile;
+using testsupport::Sandbox;
+using testsupport::WriteFile;
 
 // Runs the program in `cwd` with `args`; the user's data folder points into the
 // sandbox. With `asNobody` (when running as root) the program runs as user nobody,

@@ -135,9 +135,9 @@ test('the sound button mutes the game, and the setting survives a reload', async
   await openLevel(page);
   await finger.tap(195, 600);
   await page.evaluate(() => airportTest.bot('success'));
-  s = await h.stepUntil(page, 60 * 20, (st) => st.events.some((e) => e.kind === 'haptics' && e.detail.startsWith('vibrate')));
+  s = await h.stepUntil(page, 60 * 20, (st) => st.events.some((e) => e.kind === 'haptics' && e.ms !== undefined));
   assert.equal(s.prefs.sound, 0, 'still off after the reload');
-  assert.ok(s.events.some((e) => e.kind === 'haptics' && e.detail.startsWith('vibrate')), 'the run went on');
+  assert.ok(s.events.some((e) => e.kind === 'haptics' && e.ms !== undefined), 'the run went on');
   assert.deepEqual(sounds(s), [], 'no cue while muted');
   assert.equal((await audio(page)).scheduled, 0);
   assert.deepEqual(h.errorsIn(log), []);

@@ -25,6 +25,9 @@ namespace game {
 void Player_Finish::Awake() {
   playerStates = NeedOwn<Player_States>("playerStates");
   targetTransform = NeedObject("TargetPosition", "targetTransform")->transform();
+  // The character joins the target's parent for the jump: not itself or its own part.
+  if (targetTransform->Parent() && targetTransform->Parent()->IsChildOf(transform()))
+    FailMissing(targetTransform->gameObject(), "parent outside the character", "targetTransform");
   groundTransform = NeedObject("Ground", "groundTransform")->transform();
   aircraft = Need<Aircraft>(NeedTagged("Main_Aircraft", "aircraft"), "aircraft");
   engine::Camera* camera = MainCamera();

@@ -18,10 +18,10 @@ namespace {
 
 // Shared by both kinds of check volume: a shut, armed gate stops the player for good.
 void StopPlayerIfShut(const engine::Behaviour& volume, bool& triggered,
-                      const CrossbarPair& bars, Player_States* playerStates,
+                      const CrossbarPair& bars, Player_States* playerStates, int playerLayer,
                       engine::Collider& other) {
   if (triggered || bars.opened) return;
-  if (!hazards::IsOnLayer(other.gameObject(), "Player")) return;
+  if (other.gameObject()->Layer() != playerLayer) return;
   triggered = true;
   volume.Need<Player_MovementController>(other.gameObject(), "playerMovement")->Deactivate();
   playerStates->Stop();
@@ -84,10 +84,11 @@ void FramePass_CheckToPass::Awake() {
   framePass = Need<FramePass>(parent->gameObject(), "framePass");
   crossbar = Need<FramePass_Crossbar>(parent->gameObject(), "crossbar");
   playerStates = Need<Player_States>(NeedTagged("Player", "playerStates"), "playerStates");
+  playerLayer = NeedLayer("Player", "playerLayer");
 }
 
 void FramePass_CheckToPass::OnTriggerEnter(engine::Collider& other) {
-  StopPlayerIfShut(*this, framePass->triggered, *crossbar, playerStates, other);
+  StopPlayerIfShut(*this, framePass->triggered, *crossbar, playerStates, playerLayer, other);
 }
 
 void AirportFrames_V3::Awake() {
@@ -134,10 +135,12 @@ void AirportFrame_V3_CheckToPass::Awake() {
   airportFrames = Need<AirportFrames_V3>(grandparent->gameObject(), "airportFrames");
   crossbar = Need<AirportFrame_V3_Crossbars>(parent->gameObject(), "crossbar");
   playerStates = Need<Player_States>(NeedTagged("Player", "playerStates"), "playerStates");
+  playerLayer = NeedLayer("Player", "playerLayer");
 }
 
 void AirportFrame_V3_CheckToPass::OnTriggerEnter(engine::Collider& other) {
-  StopPlayerIfShut(*this, airportFrames->triggered, *crossbar, playerStates, other);
+  StopPlayerIfShut(*this, airportFrames->triggered, *crossbar, playerStates, playerLayer,
+                   other);
 }
 
 void AirportFrame_V3_Color::Awake() {

@@ -79,6 +79,7 @@ class FramePass_CheckToPass : public engine::Behaviour {
   FramePass* framePass = nullptr;
   FramePass_Crossbar* crossbar = nullptr;
   Player_States* playerStates = nullptr;
+  int playerLayer = 0;
 };
 
 // Two frames side by side (child 0 and child 1), each with its own colour.
@@ -114,6 +115,7 @@ class AirportFrame_V3_CheckToPass : public engine::Behaviour {
   AirportFrames_V3* airportFrames = nullptr;
   AirportFrame_V3_Crossbars* crossbar = nullptr;
   Player_States* playerStates = nullptr;
+  int playerLayer = 0;
 };
 
 // Fades a frame's light and its crossbars to grey and back, twice.

@@ -33,12 +33,16 @@ constexpr float kDestroyDelay = 5.0f;
 
 void AirportFrameForDog::Awake() {
   dogEnemy = Need<Player_Enemies>(NeedTagged("Player", "dogEnemy"), "dogEnemy");
+  // The frame releases the character's dog: a level with a dog frame needs the
+  // template now, not when the frame fires mid-run.
+  if (!dogEnemy->dogPf) FailMissing(dogEnemy->gameObject(), "dog template (dogPf)", "dogEnemy");
   lightMaterial = hazards::NeedMaterial(*this, gameObject(), 2, "lightMaterial");
+  playerLayer = NeedLayer("Player", "playerLayer");
   engine().haptics().Initialize();
 }
 
 void AirportFrameForDog::OnTriggerEnter(engine::Collider& other) {
-  if (!hazards::IsOnLayer(other.gameObject(), "Player") || called) return;
+  if (other.gameObject()->Layer() != playerLayer || called) return;
   dogEnemy->InstantiateDog();
   Alert();
   called = true;
@@ -64,7 +68,7 @@ void Player_Enemies::Awake() {
 }
 
 void Player_Enemies::InstantiateDog() {
-  if (!dogPf) FailMissing(gameObject(), "dog template", "dogPf");
+  NeedTemplate(dogPf, "dogPf");
   const engine::Vec3 at = transform()->Position() - engine::Vec3(0, 0, dogPositionOffset);
   dog = Instantiate(*dogPf, at, engine::Quat(1, 0, 0, 0));
 }
@@ -152,8 +156,10 @@ float Dog::PosZ() const { return props::PosZ(transform()); }
 void Dog::PosX(float x) { props::SetPosX(transform(), x); }
 void Dog::PosZ(float z) { props::SetPosZ(transform(), z); }
 
+void DogStopper::Awake() { dogLayer = NeedLayer("Dog", "dogLayer"); }
+
 void DogStopper::OnTriggerEnter(engine::Collider& other) {
-  if (!hazards::IsOnLayer(other.gameObject(), "Dog")) return;
+  if (other.gameObject()->Layer() != dogLayer) return;
   Dog* dog = Need<Dog>(other.gameObject(), "dog");
   dog->StopAllRoutines();
   dog->StayState();

@@ -30,6 +30,7 @@ class AirportFrameForDog : public engine::Behaviour {
 
   Player_Enemies* dogEnemy = nullptr;
   engine::Material* lightMaterial = nullptr;  // own third material
+  int playerLayer = 0;
   bool called = false;
   engine::RoutineHandle alert;
 };
@@ -94,7 +95,11 @@ class Dog : public engine::Behaviour {
 class DogStopper : public engine::Behaviour {
   ENGINE_COMPONENT(DogStopper)
  public:
+  void Awake() override;
   void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  int dogLayer = 0;
 };
 
 }  // namespace game

@@ -67,6 +67,7 @@ void AirportFrames::Awake() {
     engine::Transform* post = NeedChild(transform(), i, "lamps");
     lamps[i] = NeedChild(NeedChild(post, 0, "lamps"), 0, "lamps");
   }
+  takenLayer = NeedLayer("Luggage_Taken", "takenLayer");
 }
 
 void AirportFrames::Update() {
@@ -75,7 +76,7 @@ void AirportFrames::Update() {
 
 void AirportFrames::OnTriggerEnter(engine::Collider& other) {
   if (triggered) return;
-  if (!hazards::IsOnLayer(other.gameObject(), "Luggage_Taken")) return;
+  if (other.gameObject()->Layer() != takenLayer) return;
   Need<Luggage>(other.gameObject(), "luggage")->RemoveFromStack(true, true);
   triggered = true;
 }

@@ -42,6 +42,7 @@ class AirportFrames : public engine::Behaviour {
 
  private:
   std::array<engine::Transform*, 2> lamps{};
+  int takenLayer = 0;
   bool triggered = false;
 };
 

@@ -1,5 +1,4 @@
-// Small look-ups the hazards share: a renderer's material by slot and a test of an
-// object's layer by name. A missing renderer or slot is bad scene data and throws
+// A look-up the hazards share: a renderer's material by slot. A missing renderer or slot is bad scene data and throws
 // engine::SceneError naming the class, the object and the field.
 #pragma once
 
@@ -18,10 +17,6 @@ inline engine::Material* NeedMaterial(const engine::Behaviour& owner, engine::Ga
   engine::Material* material = renderer->GetMaterial(index);
   if (!material) owner.FailMissing(object, kSlot[index >= 0 && index < 3 ? index : 3], field);
   return material;
-}
-
-inline bool IsOnLayer(const engine::GameObject* object, std::string_view layer) {
-  return object->Layer() == object->world().LayerFromName(layer);
 }
 
 }  // namespace game::hazards

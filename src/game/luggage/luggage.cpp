@@ -33,6 +33,9 @@ void Luggage::Awake() {
   mainCamera = Need<game::MainCamera>(camera->gameObject(), "mainCamera");
   playerMovement =
       Need<Player_MovementController>(NeedTagged("Player", "playerMovement"), "playerMovement");
+  ownerlessLayer = NeedLayer("Luggage_Ownerless", "layer");
+  takenLayer = NeedLayer("Luggage_Taken", "layer");
+  lostLayer = NeedLayer("Luggage_Lost", "layer");
   engine().haptics().Initialize();
 }
 
@@ -43,7 +46,7 @@ void Luggage::Start() {
 }
 
 void Luggage::AddToStack() {
-  if (gameObject()->Layer() != world().LayerFromName("Luggage_Ownerless")) return;
+  if (gameObject()->Layer() != ownerlessLayer) return;
   Restart(addToStack, AddToStackRoutine());
 }
 
@@ -68,7 +71,7 @@ engine::Routine Luggage::AddToStackRoutine() {
   const engine::Vec3 targetPosition(0, stack->Height(), 0);
   const bool couldBeInStack = CouldBeInStack();
   if (couldBeInStack) stack->Add(transform());
-  gameObject()->SetLayer(world().LayerFromName("Luggage_Taken"));
+  gameObject()->SetLayer(takenLayer);
   if (firstOnPlatform) playerMovement->MoveAside();
 
   // Shrink where it lay.
@@ -101,7 +104,7 @@ engine::Routine Luggage::AddToStackRoutine() {
 }
 
 void Luggage::RemoveFromStack(bool singleLuggage, bool removeFromList) {
-  gameObject()->SetLayer(world().LayerFromName("Luggage_Lost"));
+  gameObject()->SetLayer(lostLayer);
   // A piece thrown off while it still shrinks or grows must not be put back on the
   // stack by the rest of its add routine.
   StopRoutine(addToStack);
@@ -149,7 +152,7 @@ const Luggage* Luggage::PieceBelow() const {
 }
 
 bool Luggage::InAir() const {
-  const int taken = world().LayerFromName("Luggage_Taken");
+  const int taken = takenLayer;
   if (gameObject()->Layer() != taken) return false;
   const engine::Vec3 from = boxCollider->WorldBounds().center;
   const engine::Vec3 down(0, -1, 0);

@@ -70,6 +70,9 @@ class Luggage : public engine::Behaviour {
   engine::Routine AbleToFallRoutine();
   engine::Routine ShiftForLedderRoutine(float shift);
 
+  // The life stages' layers, resolved at set-up.
+  int ownerlessLayer = 0, takenLayer = 0, lostLayer = 0;
+
   float shrinkVelocity = 8;
   float growVelocity = 8;
   float shiftForLedderVelocity = 3.5f;

@@ -16,11 +16,12 @@ void Player_LuggageRadar::Awake() {
   offset = engine::Vec3(0, 0.1f, 0);
   leftVector = engine::Vec3(-1, 0, 1);
   rightVector = engine::Vec3(1, 0, 1);
+  ownerlessMask = 1u << NeedLayer("Luggage_Ownerless", "layerMask");
 }
 
 void Player_LuggageRadar::FixedUpdate() {
   origin = transform()->Position() + offset;
-  const uint32_t mask = 1u << world().LayerFromName("Luggage_Ownerless");
+  const uint32_t mask = ownerlessMask;
   const std::array<engine::Vec3, 4> directions = {
       engine::Vec3(0, 0, 1), leftVector, rightVector, transform()->Forward()};
 

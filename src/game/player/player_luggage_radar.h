@@ -22,6 +22,7 @@ class Player_LuggageRadar : public engine::Behaviour {
   engine::Vec3 offset{0, 0, 0};
   engine::Vec3 leftVector{0, 0, 0};
   engine::Vec3 rightVector{0, 0, 0};
+  uint32_t ownerlessMask = 0;  // the pieces on the track
 };
 
 }  // namespace game

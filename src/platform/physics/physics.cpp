@@ -94,6 +94,15 @@ void Collider::OnDetach() {
 }
 
 Bounds Collider::WorldBounds() const {
+  // The box the physics holds, when it was read from this very matrix and these
+  // values (the same numbers as building the shape again); a stacked piece asks for
+  // its centre every step.
+  if (registry && proxy >= 0) {
+    const ColliderProxy& p = registry->impl_->proxies[static_cast<size_t>(proxy)];
+    if (p.alive && p.collider == this && p.read && SameBits(transform()->LocalToWorld(), p.matrix) &&
+        ReadParams(this, p.kind) == p.params)
+      return {(p.aabb.min + p.aabb.max) * 0.5f, (p.aabb.max - p.aabb.min) * 0.5f};
+  }
   ShapeKind kind;
   if (!KindOf(this, &kind)) return {};
   phys::Shape s;

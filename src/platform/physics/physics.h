@@ -206,6 +206,7 @@ class PhysicsWorld {
   int BodyCount() const;
 
  private:
+  friend class Collider;  // reads the shapes the world holds
   struct Impl;
   std::unique_ptr<Impl> impl_;
   LayerMatrix layers_;

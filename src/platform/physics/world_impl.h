@@ -151,7 +151,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<int> owner, layerOf;
   // Per body collider: the box it asked the tree with this step and the answers.
   std::vector<phys::Aabb> queried;
-  std::vector<int> firstCandidate, candidates;
+  std::vector<int> firstCandidate, endCandidate, candidates;
   std::vector<TriggerEvent> events, enters, delivering;
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world

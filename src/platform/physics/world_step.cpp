@@ -21,6 +21,7 @@ constexpr float kBaseMargin = 0.02f;  // contact points reported this far apart
 constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apart
 constexpr float kMatchDistance = 0.05f;
 constexpr float kTeleport = 1.0f;
+constexpr size_t kSharedQuery = 4;  // parts of one body that ask the tree together
 const phys::SolverSettings kSettings;
 
 bool Touching(const phys::Manifold& m) {
@@ -125,7 +126,8 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     usable.assign(n, 0);
     present.assign(n, 0);
     queried.assign(n, phys::Aabb{});
-    firstCandidate.assign(n + 1, 0);
+    firstCandidate.assign(n, 0);
+    endCandidate.assign(n, 0);
     candidates.clear();
   }
   owner.resize(n);
@@ -151,12 +153,31 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   for (size_t k = 0; k < n; ++k)
     if (present[k]) bodyBoxes[owner[k]] = bodyBoxes[owner[k]].Union(boxes[k]);
   if (fresh) {
-    for (size_t k = 0; k < n; ++k) {
-      if (present[k]) {
-        queried[k] = boxes[k].Expanded(kBaseMargin);
-        tree.Query(queried[k], [&](int j) { candidates.push_back(j); });
+    // A body's colliders sit together in the list. A body of many parts (the
+    // character and its stack) asks the tree once with the box around them all and
+    // its parts share the answer; each part still keeps only what meets its own box.
+    auto add = [&](int j) { candidates.push_back(j); };
+    for (size_t k = 0; k < n;) {
+      size_t end = k, shown = 0;
+      for (; end < n && owner[end] == owner[k]; ++end) {
+        if (present[end]) queried[end] = boxes[end].Expanded(kBaseMargin), ++shown;
       }
-      firstCandidate[k + 1] = static_cast<int>(candidates.size());
+      if (shown >= kSharedQuery) {
+        phys::Aabb all{Vec3(1e30f), Vec3(-1e30f)};
+        for (size_t m = k; m < end; ++m)
+          if (present[m]) all = all.Union(queried[m]);
+        const int first = static_cast<int>(candidates.size());
+        tree.Query(all, add);
+        for (size_t m = k; m < end; ++m)
+          firstCandidate[m] = first, endCandidate[m] = static_cast<int>(candidates.size());
+      } else {
+        for (size_t m = k; m < end; ++m) {
+          firstCandidate[m] = static_cast<int>(candidates.size());
+          if (present[m]) tree.Query(queried[m], add);
+          endCandidate[m] = static_cast<int>(candidates.size());
+        }
+      }
+      k = end;
     }
   }
   for (size_t k = 0; k < n; ++k) {
@@ -171,7 +192,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
         pairs.emplace_back(i, j);
     };
     if (queried[k].Contains(boxes[k])) {
-      for (int c = firstCandidate[k]; c < firstCandidate[k + 1]; ++c) consider(candidates[c]);
+      for (int c = firstCandidate[k]; c < endCandidate[k]; ++c) consider(candidates[c]);
     } else {
       tree.Query(boxes[k], consider);
     }

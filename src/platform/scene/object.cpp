@@ -3,6 +3,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 
+#include <stdexcept>
+
 namespace engine {
 
 GameObject::GameObject(World* world, std::string name)
@@ -13,7 +15,12 @@ GameObject::~GameObject() = default;
 Engine& GameObject::engine() const { return world_->engine(); }
 
 void GameObject::SetLayer(int layer) {
-  layer_ = layer & 31;
+  // Names are resolved at load (Behaviour::NeedLayer): a number outside 0..31 here is
+  // a bug in the caller, and is stopped rather than masked into some other layer.
+  if (layer < 0 || layer > 31)
+    throw std::logic_error("object '" + Name() + "': layer " + std::to_string(layer) +
+                           " is not one of the 32 layers");
+  layer_ = layer;
   ++layerWrites_;
 }
 
@@ -119,6 +126,18 @@ GameObject* Behaviour::NeedTagged(std::string_view tag, const char* field) const
   GameObject* o = FindWithTag(tag);
   if (!o) FailMissing(nullptr, ("an object tagged '" + std::string(tag) + "'").c_str(), field);
   return o;
+}
+
+int Behaviour::NeedLayer(std::string_view name, const char* field) const {
+  const int layer = world().LayerFromName(name);
+  if (layer < 0)
+    FailMissing(nullptr, ("the layer '" + std::string(name) + "' in layers.json").c_str(), field);
+  return layer;
+}
+
+GameObject* Behaviour::NeedTemplate(GameObject* original, const char* field) const {
+  if (!original) FailMissing(nullptr, "a template", field);
+  return original;
 }
 
 Transform* Behaviour::NeedChild(const Transform* parent, int index, const char* field) const {

@@ -245,6 +245,11 @@ class Behaviour : public Component {
   Transform* NeedChild(const Transform* parent, int index, const char* field) const;
   Transform* NeedChild(const Transform* parent, std::string_view name,
                        const char* field) const;
+  // The number of the layer named `name`: a class resolves each layer it uses here,
+  // at set-up, so that a name missing from layers.json is reported at load.
+  int NeedLayer(std::string_view name, const char* field) const;
+  // `original` itself, when the scene gave the template a class copies later.
+  GameObject* NeedTemplate(GameObject* original, const char* field) const;
   template <class T>
   T* Need(const GameObject* object, const char* field) const;
   template <class T>

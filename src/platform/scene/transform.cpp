@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 
@@ -100,7 +101,11 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  // A parent inside the object's own subtree would make a cycle: scene set-up checks
+  // what it will reparent, so reaching this is a bug and is stopped, not ignored.
+  if (parent && parent->IsChildOf(this))
+    throw std::logic_error("'" + gameObject()->Name() + "' cannot be parented to '" +
+                           parent->gameObject()->Name() + "', which it contains");
   if (observer_) observer_->BeforeWrite(this, true);
   Vec3 pos = Position();
   Quat rot = Rotation();

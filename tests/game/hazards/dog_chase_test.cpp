@@ -37,20 +37,17 @@ std::string DogStopper(float nearZ, float depth = 1) {
   return s.str();
 }
 
-// The level with the dog template set on the character, and helpers for the dog.
+// The level with the game's dog template set on the character, and helpers for the dog.
 class DogLevel : public HazardLevel {
  public:
   void LoadWithDog(std::vector<std::string> objects) {
-    Load(std::move(objects));
-    engine::LoadContext ctx;
-    ctx.file = "dog template";
-    ctx.world = &world();
-    ctx.loader = &engine().scenes().Loader();
-    const auto dog = engine::Json::parse(R"({"name": "Dog", "layer": "Dog",
-      "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
-                     {"type": "BoxCollider", "size": [0.5, 0.6, 1], "center": [0, 0.3, 0]},
-                     {"type": "Animator", "graph": "dog"}, {"type": "Dog"}]})");
-    Get<game::Player_Enemies>("Player")->dogPf = ctx.loader->BuildObject(dog, nullptr, ctx, true);
+    Load(std::move(objects), testsupport::kFrame, [](engine::Json& level) {
+      for (auto& o : level["objects"])
+        if (o["name"] == "Player")
+          for (auto& c : o["components"])
+            if (c["type"] == "Player_Enemies")
+              c["dogPf"] = {{"prefab", "prefabs/dog.json"}};
+    });
   }
   // Pieces P0.. of alternating colours, carried.
   void CarryPieces(int n) {
@@ -220,12 +217,11 @@ TEST(DogChaseTest, EachDogFrameReleasesOneDogOnce) {
   EXPECT_EQ(f.Dogs(), 2);
 }
 
+// Found at load, not when the frame fires mid-run.
 TEST(DogChaseTest, MissingDogTemplateIsANamedError) {
   HazardLevel f;
-  f.Load({DogFrame("DogFrame", 5)});
-  f.StartRun();
   try {
-    f.StepSeconds(1);
+    f.Load({DogFrame("DogFrame", 5)});
     ADD_FAILURE() << "no error";
   } catch (const engine::SceneError& e) {
     EXPECT_NE(std::string(e.what()).find("dogPf"), std::string::npos) << e.what();

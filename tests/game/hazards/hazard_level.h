@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -52,10 +53,13 @@ class HazardLevel : public testsupport::GameFixture {
   // The level furniture plus `objects` (each one object's JSON), set up; the first
   // frame follows so that every first-frame step has run (a `firstFrame` of a whole
   // physics step or more makes the physics step before those first-frame calls).
-  void Load(const std::vector<std::string>& objects, float firstFrame = testsupport::kFrame) {
+  // `edit`, when given, changes the level before it loads.
+  void Load(const std::vector<std::string>& objects, float firstFrame = testsupport::kFrame,
+            const std::function<void(engine::Json&)>& edit = nullptr) {
     std::ifstream in(AR_TEST_DATA_DIR "/hazards/level.json");
     engine::Json level = engine::Json::parse(in);
     for (const std::string& o : objects) level["objects"].push_back(engine::Json::parse(o));
+    if (edit) edit(level);
     GameFixture::Load(level.dump(), "hazards/level.json");
     Step(1, firstFrame);
   }

@@ -1,14 +1,14 @@
 // The native back end: OpenAL (OpenAL Soft mixes on its own thread).
 //
-// Opening a device can take a while (a sound server that does not answer), so a
-// worker thread opens it, renders and uploads every sound, and hands it over; the
-// frame loop never waits for it. Without a device the worker tries again every few
-// seconds, and a device that is lost mid-game is closed and looked for the same way.
-// One log line says that the game plays on silently; the player hears the sound as
-// soon as a device comes.
-//
-// Ownership of the OpenAL state passes between the threads through `ready_`: the
-// worker alone touches it while false, the frame loop alone while true.
+// The frame loop never calls OpenAL: OpenAL Soft's calls take the lock its mixer
+// holds while it mixes, so a cue played from the frame would wait for a mix to
+// end. Instead the frame loop queues what it wants, and one worker thread owns
+// everything OpenAL: it opens the device (which can take a while: a sound server
+// that does not answer), renders and uploads every sound, plays the queued cues,
+// keeps the music and the volume as last asked, and checks every half second that
+// the device is still there. Without a device it tries again every few seconds, and
+// a device lost mid-game is closed and looked for the same way. One log line says
+// that the game plays on silently; the player hears the sound once a device comes.
 #include "platform/audio/audio.h"
 
 #include "platform/services/services.h"
@@ -30,9 +30,10 @@ namespace engine {
 
 namespace {
 
-constexpr int kVoices = 16;  // cues that can sound at once
+constexpr int kVoices = 16;           // cues that can sound at once
+constexpr size_t kMaxQueued = 64;     // cues waiting for the worker; more are dropped
 constexpr auto kRetry = std::chrono::seconds(3);
-constexpr int kConnectionCheckFrames = 30;
+constexpr auto kConnectionCheck = std::chrono::milliseconds(500);
 
 #ifndef ALC_CONNECTED
 #define ALC_CONNECTED 0x313
@@ -56,6 +57,19 @@ void QuietenLibraries() {
   }
 }
 
+struct Cue {
+  int sound;
+  float volume, pitch, pan;
+};
+
+// What the frame loop last asked for, besides the cues.
+struct Wishes {
+  int music = -1;
+  float musicVolume = 1, master = 1;
+  bool paused = false;
+  bool operator==(const Wishes&) const = default;
+};
+
 class OpenAlDevice : public AudioDevice {
  public:
   OpenAlDevice() { worker_ = std::thread([this] { Work(); }); }
@@ -67,7 +81,6 @@ class OpenAlDevice : public AudioDevice {
     }
     wake_.notify_all();
     worker_.join();
-    Close();
   }
 
   void Prepare(const SoundBank& bank) override {
@@ -79,99 +92,104 @@ class OpenAlDevice : public AudioDevice {
     wake_.notify_all();
   }
 
+  // Dropped while there is no device or the game is paused, as a cue that comes
+  // late is worse than none.
   void Play(int sound, float volume, float pitch, float pan) override {
-    if (!ready_ || paused_ || sound < 0 || sound >= static_cast<int>(buffers_.size())) return;
-    ALuint source = FreeVoice();
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[sound]));
-    alSourcef(source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
-    alSourcef(source, AL_PITCH, std::clamp(pitch, 0.25f, 4.0f));
-    pan = std::clamp(pan, -1.0f, 1.0f);
-    alSource3f(source, AL_POSITION, pan, 0, -std::sqrt(1 - pan * pan));
-    alSourcePlay(source);
+    if (!ready_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (wishes_.paused || cues_.size() >= kMaxQueued) return;
+      cues_.push_back({sound, volume, pitch, pan});
+    }
+    wake_.notify_one();
   }
 
   void Music(int sound, float volume) override {
-    bool same = sound == musicSound_;
-    musicSound_ = sound;
-    musicVolume_ = volume;
-    if (ready_) ApplyMusic(!same);
+    Wish([&](Wishes& w) { w.music = sound, w.musicVolume = volume; });
   }
-
-  void SetMasterVolume(float volume) override {
-    master_ = volume;
-    if (ready_) alListenerf(AL_GAIN, master_);
-  }
-
-  void SetPaused(bool paused) override {
-    if (paused == paused_) return;
-    paused_ = paused;
-    if (!ready_) return;
-    if (paused_) {
-      held_.clear();
-      for (ALuint s : AllSources()) {
-        ALint state = 0;
-        alGetSourcei(s, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) {
-          alSourcePause(s);
-          held_.push_back(s);
-        }
-      }
-    } else {
-      for (ALuint s : held_) alSourcePlay(s);
-      held_.clear();
-    }
-  }
-
-  void Poll() override {
-    if (opened_.exchange(false)) {
-      // Handed over by the worker: settings made meanwhile take effect now.
-      alListenerf(AL_GAIN, master_);
-      ApplyMusic(true);
-      if (told_) Log("audio", "sound started");
-      return;
-    }
-    if (!ready_ || ++sinceCheck_ < kConnectionCheckFrames) return;
-    sinceCheck_ = 0;
-    ALCint connected = 1;
-    if (alcIsExtensionPresent(device_, "ALC_EXT_disconnect"))
-      alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
-    if (connected) return;
-    Log("audio", "the audio device was lost; the game plays on silently");
-    told_ = true;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ready_ = false;
-    }
-    wake_.notify_all();
-  }
+  void SetMasterVolume(float volume) override { Wish([&](Wishes& w) { w.master = volume; }); }
+  void SetPaused(bool paused) override { Wish([&](Wishes& w) { w.paused = paused; }); }
 
   bool Playing() const override { return ready_ && !paused_; }
 
  private:
-  // The worker: opens a device whenever there is none, until told to quit.
+  template <class F>
+  void Wish(F&& change) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      change(wishes_);
+      paused_ = wishes_.paused;
+    }
+    wake_.notify_one();
+  }
+
+  // The worker: opens a device whenever there is none, then serves the frame loop's
+  // wishes until told to quit.
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool told = false;
     for (;;) {
-      wake_.wait(lock, [this] { return quit_ || (prepared_ && !ready_); });
-      if (quit_) return;
+      wake_.wait(lock, [this] { return quit_ || prepared_; });
+      if (quit_) break;
       SoundBank bank = bank_;
       lock.unlock();
-      Close();
       std::string why;
-      bool ok = Open(bank, &why);
+      const bool opened = Open(bank, &why);
       lock.lock();
-      if (ok) {
-        ready_ = true;
-        opened_ = true;
+      if (!opened) {
+        if (!told) Log("audio", "no audio device (" + why + "); the game plays on silently");
+        told = true;
+        wake_.wait_for(lock, kRetry, [this] { return quit_; });
         continue;
       }
-      if (!told_) {
-        Log("audio", "no audio device (" + why + "); the game plays on silently");
-        told_ = true;
-      }
-      wake_.wait_for(lock, kRetry, [this] { return quit_; });
+      if (told) Log("audio", "sound started");
+      ready_ = true;
+      cues_.clear();
+      applied_ = Wishes{};
+      applied_.master = -1;  // everything is applied afresh on a new device
+      const bool lost = Serve(lock);
+      ready_ = false;
+      lock.unlock();
+      Close();
+      lock.lock();
+      if (!lost) break;
+      Log("audio", "the audio device was lost; the game plays on silently");
+      told = true;
     }
+    lock.unlock();
+    Close();
+  }
+
+  // Plays the queued cues and applies changed wishes until quit (false) or until the
+  // device goes (true). Called and returns with the lock held.
+  bool Serve(std::unique_lock<std::mutex>& lock) {
+    auto nextCheck = std::chrono::steady_clock::now() + kConnectionCheck;
+    std::vector<Cue> cues;
+    for (;;) {
+      wake_.wait_until(lock, nextCheck,
+                       [this] { return quit_ || !cues_.empty() || !(wishes_ == applied_); });
+      if (quit_) return false;
+      cues.swap(cues_);
+      const Wishes wishes = wishes_;
+      lock.unlock();
+      Apply(wishes);
+      for (const Cue& c : cues) Start(c);
+      cues.clear();
+      bool connected = true;
+      if (std::chrono::steady_clock::now() >= nextCheck) {
+        nextCheck = std::chrono::steady_clock::now() + kConnectionCheck;
+        connected = Connected();
+      }
+      lock.lock();
+      if (!connected) return true;
+    }
+  }
+
+  bool Connected() const {
+    ALCint connected = 1;
+    if (alcIsExtensionPresent(device_, "ALC_EXT_disconnect"))
+      alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+    return connected != 0;
   }
 
   bool Open(const SoundBank& bank, std::string* why) {
@@ -233,6 +251,18 @@ class OpenAlDevice : public AudioDevice {
     return all;
   }
 
+  void Start(const Cue& c) {
+    if (c.sound < 0 || c.sound >= static_cast<int>(buffers_.size())) return;
+    ALuint source = FreeVoice();
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers_[c.sound]));
+    alSourcef(source, AL_GAIN, std::clamp(c.volume, 0.0f, 1.0f));
+    alSourcef(source, AL_PITCH, std::clamp(c.pitch, 0.25f, 4.0f));
+    const float pan = std::clamp(c.pan, -1.0f, 1.0f);
+    alSource3f(source, AL_POSITION, pan, 0, -std::sqrt(1 - pan * pan));
+    alSourcePlay(source);
+  }
+
   // A voice that is not sounding, or else the one used longest ago.
   ALuint FreeVoice() {
     for (int i = 0; i < kVoices; ++i) {
@@ -249,43 +279,60 @@ class OpenAlDevice : public AudioDevice {
     return s;
   }
 
-  void ApplyMusic(bool restart) {
-    if (musicSound_ < 0 || musicSound_ >= static_cast<int>(buffers_.size())) {
+  void Apply(const Wishes& w) {
+    if (w == applied_) return;
+    if (w.master != applied_.master) alListenerf(AL_GAIN, w.master);
+    if (w.paused && !applied_.paused) {
+      held_.clear();
+      for (ALuint s : AllSources()) {
+        ALint state = 0;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) {
+          alSourcePause(s);
+          held_.push_back(s);
+        }
+      }
+    }
+    const bool music = w.music >= 0 && w.music < static_cast<int>(buffers_.size());
+    alSourcef(music_, AL_GAIN, w.musicVolume);
+    if (!music) {
       alSourceStop(music_);
       playingMusic_ = -1;
-      return;
+    } else if (playingMusic_ != w.music) {
+      alSourceStop(music_);
+      alSourcei(music_, AL_BUFFER, static_cast<ALint>(buffers_[w.music]));
+      if (w.paused)
+        held_.push_back(music_);
+      else
+        alSourcePlay(music_);
+      playingMusic_ = w.music;
     }
-    alSourcef(music_, AL_GAIN, musicVolume_);
-    if (!restart && playingMusic_ == musicSound_) return;
-    alSourceStop(music_);
-    alSourcei(music_, AL_BUFFER, static_cast<ALint>(buffers_[musicSound_]));
-    if (paused_) {
-      held_.push_back(music_);
-    } else {
-      alSourcePlay(music_);
+    if (!w.paused && applied_.paused) {
+      for (ALuint s : held_) alSourcePlay(s);
+      held_.clear();
     }
-    playingMusic_ = musicSound_;
+    applied_ = w;
   }
 
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  // Under the mutex: the frame loop's side.
   bool quit_ = false, prepared_ = false;
-  std::atomic<bool> ready_{false}, opened_{false}, told_{false};
   SoundBank bank_;
+  std::vector<Cue> cues_;
+  Wishes wishes_;
+  std::atomic<bool> ready_{false}, paused_{false};
 
+  // The worker's alone.
+  Wishes applied_;
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   std::vector<ALuint> buffers_;
   ALuint voices_[kVoices] = {};
   ALuint music_ = 0;
-  int next_ = 0, sinceCheck_ = 0;
-  std::vector<ALuint> held_;  // sources paused by SetPaused
-
-  // The frame loop's wishes, applied whenever a device is there.
-  int musicSound_ = -1, playingMusic_ = -1;
-  float musicVolume_ = 1, master_ = 1;
-  bool paused_ = false;
+  int next_ = 0, playingMusic_ = -1;
+  std::vector<ALuint> held_;  // sources paused with the game
 };
 
 }  // namespace
