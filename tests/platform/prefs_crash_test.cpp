@@ -73,6 +73,12 @@ bool ReadMainFile(const std::filesystem::path& path, Values* out) {
   return FilePrefsStore::Parse(ss.str(), out);
 }
 
+std::filesystem::path WithSuffixForTest(const std::filesystem::path& path, const char* suffix) {
+  auto p = path;
+  p += suffix;
+  return p;
+}
+
 // What the writer tells the test through shared memory; it survives the kill.
 struct WriterReport {
   std::atomic<long> attempting;  // the write in progress (or the last one)
@@ -267,4 +273,93 @@ TEST(PrefsUsable, SaysWhatKeepsAFileFromUse) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(PrefsCrash, ASecondGameOnTheSameFileIsToldItIsInUseAndTheFirstKeepsItsProgress) {
+  const auto dir = FreshDir("two");
+  const auto path = dir / "prefs.txt";
+  auto first = std::make_shared<FilePrefsStore>(path);
+  std::string problem;
+  ASSERT_TRUE(first->Usable(&problem)) << problem;
+  Preferences prefs(first);
+  for (long w = 1; w <= 5; ++w) ApplyWrite(prefs, w);
+  // The second game is another process, as two runners are.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto second = std::make_shared<FilePrefsStore>(path);
+    std::string why;
+    if (second->Usable(&why) || why.find("is in use by another running game") == std::string::npos)
+      _exit(1);
+    Preferences other(second);  // reads while the first game writes: old or new
+    bool whole = false;
+    for (long w = 5; w <= 40; ++w) whole = whole || other.Values() == StateAfter(w);
+    if (!whole) _exit(2);
+    other.SetInt("k0", -1);  // not stored: the file is not its own
+    _exit(0);
+  }
+  for (long w = 6; w <= 40; ++w) ApplyWrite(prefs, w);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second game: " << status;
+  for (long w = 41; w <= 45; ++w) ApplyWrite(prefs, w);
+  Values onDisk;
+  ASSERT_TRUE(ReadMainFile(path, &onDisk));
+  EXPECT_EQ(onDisk, StateAfter(45)) << "the first game's progress stepped back";
+  first.reset();
+  prefs = Preferences();
+  // Once the first game has gone, the file is free again.
+  EXPECT_TRUE(FilePrefsStore(path).Usable(&problem)) << problem;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrefsCrash, AKillDuringRecoveryFromADamagedFileLeavesAGoodCopy) {
+  constexpr int kKills = 300;
+  auto dir = FreshDir("recovery");
+  const auto path = dir / "prefs.txt";
+  const Values good = StateAfter(5), next = StateAfter(6);
+  const auto saveTime = MeanSaveTime(dir);
+  // The recovery is a lock and two saves.
+  const long spread = std::clamp<long>(8 * saveTime.count(), 100, 10000);
+  std::mt19937 rng(20261224);
+  std::uniform_int_distribution<long> delay(0, spread);
+  int mended = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(path, std::ios::binary) << "k1=7919\nk2=";  // torn
+    std::ofstream(WithSuffixForTest(path, ".bak"), std::ios::binary) << FilePrefsStore::Format(good);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto store = std::make_shared<FilePrefsStore>(path);
+      std::string problem;
+      (void)!::write(ready[1], "x", 1);  // the kill comes a random while after this
+      if (!store->Usable(&problem)) _exit(1);  // the recovery: rewrites what the copy holds
+      Preferences prefs(store);
+      ApplyWrite(prefs, 6);
+      _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]), ::close(ready[1]);
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay(rng));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "recovery refused at kill " << kill;
+    const Values loaded = FilePrefsStore(path).Load();
+    ASSERT_TRUE(loaded == good || loaded == next)
+        << "kill " << kill << ": progress lost, loaded " << Describe(loaded);
+    Values onDisk;
+    mended += ReadMainFile(path, &onDisk) && (onDisk == good || onDisk == next);
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("recovery kills: %d, the file mended by the time of %d of them\n", kKills, mended);
+  EXPECT_GT(mended, 0);
+  EXPECT_LT(mended, kKills) << "the kills should land inside the recovery too";
 }

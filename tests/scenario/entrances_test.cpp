@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -352,4 +355,241 @@ TEST(Entrances, TheTraceOwnsTheStandardOutput) {
   EXPECT_GT(lines, 100);
   ASSERT_FALSE(o.errors.empty());
   EXPECT_EQ(o.errors.back(), "bot: 1 levels, 1 won, 0 lost");
+}
+
+namespace {
+// The first real level with `edit` applied to its JSON.
+std::function<void(const Sandbox&)> LevelEdited(std::function<void(nlohmann::json&)> edit) {
+  return [edit](const Sandbox& box) {
+    auto level = nlohmann::json::parse(ReadFile(fs::path(AR_ASSETS_DIR) / "scenes/level01.json"));
+    edit(level);
+    box.PutLevel(level.dump());
+  };
+}
+
+// An object of one component of `type` with `field` set to the raw JSON `value`.
+std::function<void(const Sandbox&)> LevelWithField(const std::string& type, const std::string& field,
+                                                   const std::string& value) {
+  return Level(R"({"objects": [{"name": "X", "components": [{"type": ")" + type + R"(", ")" + field +
+               R"(": )" + value + "}]}]}");
+}
+
+// A value nested `depth` arrays deep.
+std::string DeepArray(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A process that holds the preferences lock of DIR/prefs.txt until `after` ends it,
+// as a second game running on the same file would.
+struct LockHolder {
+  pid_t pid = -1;
+};
+std::shared_ptr<LockHolder> HeldLock() { return std::make_shared<LockHolder>(); }
+}  // namespace
+
+// Each fault class that an attack on the game found, with inputs of our own: the
+// program ends with one clear line and a non-zero code, or plays on with rc 0.
+TEST(Attacks, ATriggerBeforeTheFirstFrameCall) {
+  // A walkway under the character at load: the physics steps before the first-frame
+  // calls, so its entry came before it had looked up its camera shift.
+  Check({"walkway at the start", Play({"--no-save"}),
+         LevelEdited([](nlohmann::json& level) {
+           level["objects"].push_back(
+               {{"prefab", "prefabs/walkways/walkway_full_30.json"}, {"position", {0, 0, 0}}});
+         }),
+         0, ""});
+}
+
+TEST(Attacks, DeeplyNestedValues) {
+  const Case cases[] = {
+      {"deep value in a field", Play({"--no-save"}),
+       LevelWithField("Finish", "totalQuantity", DeepArray(50000)), 1,
+       "scenes/bad.json: invalid JSON: arrays and objects nest more than 512 deep"},
+      {"deep material entry", Play({"--no-save"}),
+       [](const Sandbox& box) {
+         box.Put("materials.json", R"({"Red": {"color": )" + DeepArray(50000) + "}}");
+       },
+       1, "materials.json: invalid JSON: arrays and objects nest more than"},
+      {"deep input script", Play({"--no-save", "--input", "DIR/script.txt"}),
+       Script(DeepArray(50000)), 1, "script.txt: invalid JSON: nested more than"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Attacks, UnboundedCounts) {
+  const Case cases[] = {
+      {"finish count too large", Play({"--no-save"}), LevelWithField("Finish", "totalQuantity", "1000000000"),
+       1, "field 'Finish.totalQuantity': expected a whole number from 0 to 10000"},
+      {"finish count at the bottom of int", Play({"--no-save"}),
+       LevelWithField("Finish", "totalQuantity", "-2147483648"), 1,
+       "field 'Finish.totalQuantity': expected a whole number from 0 to 10000"},
+      {"negative confetti", Play({"--no-save"}), LevelWithField("Confetti", "confettiQuantity", "-1"), 1,
+       "field 'Confetti.confettiQuantity': expected a whole number from 0 to 1000"},
+      {"a billion confetti", Play({"--no-save"}),
+       LevelWithField("Confetti", "confettiQuantity", "1000000000"), 1, "Confetti.confettiQuantity"},
+      {"capsule axis out of range", Play({"--no-save"}), LevelWithField("CapsuleCollider", "direction", "7"),
+       1, "field 'CapsuleCollider.direction': expected a whole number from 0 to 2"},
+      {"mesh part naming material 5000", Play({"--no-save"}),
+       LevelWithField("MeshRenderer", "parts", R"([{"shape": "box", "material": 5000}])"), 1,
+       "MeshRenderer.parts"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Attacks, NumbersThatPoisonTheWorld) {
+  const Case cases[] = {
+      {"a collider 1e30 long", Play({"--no-save"}),
+       LevelWithField("BoxCollider", "size", "[1, 1, 1e30]"), 1,
+       "field 'BoxCollider.size': expected numbers from 0 to 10000"},
+      {"a scale of 1e30", Play({"--no-save"}), Level(R"({"objects": [{"name": "X", "scale": [1e30, 1, 1]}]})"),
+       1, "X: field 'scale': expected numbers from"},
+      {"a field of view of 0", Play({"--no-save"}), LevelWithField("Camera", "fieldOfView", "0"), 1,
+       "Camera.fieldOfView"},
+      {"pointer from +3e38 to -3e38", Play({"--no-save", "--input", "DIR/script.txt"}),
+       Script("at 30 down 3e38 900\nat 31 move -3e38 900\nat 40 up\n"), 1,
+       "script.txt:1: coordinates must be pixel positions within a million"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Attacks, FilesThatBlockOrNeverEnd) {
+  auto fifo = [](const std::string& relative) {
+    return [relative](const Sandbox& box) {
+      fs::create_directories((box.dir() / relative).parent_path());
+      ASSERT_EQ(::mkfifo((box.dir() / relative).c_str(), 0600), 0);
+    };
+  };
+  const std::string good = "check=1\nlevel=2\nsceneIndex=2\n#end\n";
+  const Case cases[] = {
+      {"a FIFO as a scene", Play({"--no-save"}),
+       [](const Sandbox& box) {
+         box.Put("build.json", R"({"scenes": ["scenes/launch.json", "scenes/fifo.json"]})");
+         ASSERT_EQ(::mkfifo((box.assets() / "scenes/fifo.json").c_str(), 0600), 0);
+       },
+       1, "scenes/fifo.json: cannot read", false},
+      {"/dev/zero as a scene", Play({"--no-save"}),
+       [](const Sandbox& box) {
+         box.Put("build.json", R"({"scenes": ["scenes/launch.json", "scenes/zero.json"]})");
+         fs::create_symlink("/dev/zero", box.assets() / "scenes/zero.json");
+       },
+       1, "is not a regular file"},
+      {"a scene past the size cap", Play({"--no-save"}),
+       Level(R"({"objects": [], "comment": ")" + std::string(17u << 20, 'x') + "\"}"), 1,
+       "is larger than the 16777216 bytes"},
+      {"--input /dev/zero", Play({"--no-save", "--input", "/dev/zero"}), nullptr, 1,
+       "cannot read input script /dev/zero: is not a regular file"},
+      {"a FIFO as the input script", Play({"--no-save", "--input", "DIR/script.txt"}), fifo("script.txt"), 1,
+       "is not a regular file"},
+      {"a FIFO as the preferences copy", Play({"--prefs", "DIR/prefs.txt"}),
+       [good, fifo](const Sandbox& box) {
+         WriteFile(box.dir() / "prefs.txt", good);
+         fifo("prefs.txt.bak")(box);
+       },
+       0, ""},
+      {"a FIFO as the only copy", Play({"--prefs", "DIR/prefs.txt"}), fifo("prefs.txt.bak"), 1,
+       "cannot be read or is damaged"},
+      {"a FIFO as the old temporary file", Play({"--prefs", "DIR/prefs.txt"}),
+       [good, fifo](const Sandbox& box) {
+         WriteFile(box.dir() / "prefs.txt", good);
+         fifo("prefs.txt.tmp")(box);
+       },
+       0, ""},
+      {"a FIFO as the preferences file", Play({"--prefs", "DIR/prefs.txt"}), fifo("prefs.txt"), 1,
+       "is not a file"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Attacks, Preferences) {
+  const std::string good = "check=1\nlevel=5\nsceneIndex=5\n#end\n";
+  auto holder = HeldLock();
+  const Case cases[] = {
+      {"a second game on the same file", Play({"--prefs", "DIR/prefs.txt"}),
+       [good, holder](const Sandbox& box) {
+         WriteFile(box.dir() / "prefs.txt", good);
+         int ready[2];
+         ASSERT_EQ(::pipe(ready), 0);
+         holder->pid = fork();
+         if (holder->pid == 0) {
+           int fd = ::open((box.dir() / "prefs.txt.lock").c_str(), O_RDWR | O_CREAT, 0600);
+           if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+           (void)!::write(ready[1], "x", 1);
+           ::pause();
+           _exit(0);
+         }
+         char c;
+         ASSERT_EQ(::read(ready[0], &c, 1), 1);
+         ::close(ready[0]), ::close(ready[1]);
+       },
+       1, "prefs.txt is in use by another running game", false,
+       [good, holder](const Sandbox& box) {
+         ::kill(holder->pid, SIGKILL);
+         ::waitpid(holder->pid, nullptr, 0);
+         EXPECT_EQ(ReadFile(box.dir() / "prefs.txt"), good) << "the stored level stepped back";
+       }},
+      {"a symlinked temporary file", Play({"--prefs", "DIR/prefs.txt"}),
+       [good](const Sandbox& box) {
+         WriteFile(box.dir() / "prefs.txt", good);
+         WriteFile(box.dir() / "target.txt", "keep me");
+         fs::create_symlink(box.dir() / "target.txt", box.dir() / "prefs.txt.tmp");
+       },
+       0, "", false,
+       [](const Sandbox& box) { EXPECT_EQ(ReadFile(box.dir() / "target.txt"), "keep me"); }},
+      {"recovery from a damaged file", Play({"--prefs", "DIR/prefs.txt"}),
+       [good](const Sandbox& box) {
+         WriteFile(box.dir() / "prefs.txt", "check=1\nlev");
+         WriteFile(box.dir() / "prefs.txt.bak", good);
+       },
+       0, "using the previous good copy", false,
+       [good](const Sandbox& box) {
+         EXPECT_NE(ReadFile(box.dir() / "prefs.txt").find("level=5"), std::string::npos);
+         EXPECT_EQ(ReadFile(box.dir() / "prefs.txt.bak"), good) << "the good copy went";
+       }},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(Attacks, WriteErrors) {
+  const Case cases[] = {
+      {"trace on a full disk", Play({"--no-save", "--trace", "/dev/full"}), nullptr, 1,
+       "cannot write /dev/full: No space left on device"},
+      {"analytics on a full disk", Play({"--no-save", "--analytics", "/dev/full"}), nullptr, 1,
+       "cannot write /dev/full"},
+      {"snapshot on a full disk", Play({"--no-save", "--snapshot-at", "0.5:/dev/full"}), nullptr, 1,
+       "snapshot: cannot write /dev/full"},
+      {"screenshot on a full disk", Play({"--no-save", "--screenshot", "/dev/full", "--size", "16x16"}),
+       nullptr, 1, "screenshot /dev/full"},
+  };
+  for (const Case& c : cases) Check(c);
+  // The trace on a full standard output.
+  Sandbox box;
+  pid_t child = fork();
+  if (child == 0) {
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) _exit(126);
+    ::execl(AR_RUNNER, AR_RUNNER, "--headless", "--assets", box.assets().c_str(), "--seconds", "1",
+            "--no-save", "--trace", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+TEST(Attacks, Options) {
+  const Case cases[] = {
+      {"size that wraps", {"--headless", "--size", "4294967297x4294967298"}, nullptr, 2,
+       "--size 4294967297x4294967298"},
+      {"size with junk", {"--headless", "--size", "10x10junk"}, nullptr, 2, "--size 10x10junk"},
+      {"fractional frames", {"--headless", "--frames", "1.5"}, nullptr, 2, "--frames 1.5"},
+      {"fractional seed", {"--headless", "--seed", "1.5"}, nullptr, 2, "--seed 1.5"},
+      {"frames and seconds", {"--headless", "--frames", "10", "--seconds", "1"}, nullptr, 2,
+       "--frames and --seconds cannot be given together"},
+      {"bot twice", {"--headless", "--bot", "fail", "--bot", "success"}, nullptr, 2,
+       "option --bot given twice"},
+      {"no-save with prefs", {"--headless", "--no-save", "--prefs", "DIR/p.txt"}, nullptr, 2,
+       "--no-save and --prefs cannot be given together"},
+      {"empty prefs", {"--headless", "--prefs", ""}, nullptr, 2, "--prefs needs a value, not an empty text"},
+      {"script with a byte-order mark", Play({"--no-save", "--input", "DIR/script.txt"}),
+       Script("\xEF\xBB\xBF" "at 30 down 540 900\nat 40 up\n"), 0, ""},
+  };
+  for (const Case& c : cases) Check(c);
 }

@@ -25,16 +25,16 @@ std::string Prefab(const std::string& path, float x, float z) {
 
 std::string Scene(const std::string& colour) {
   return R"({"objects": [
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, -25], "rotation": [12, 0, 0],
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6.5, -30], "rotation": [11, 0, 0],
      "components": [{"type": "Camera", "fieldOfView": 28, "background": [0.62, 0.78, 0.95, 1]}]},
     {"name": "Sun", "rotation": [40, -30, 0], "components": [{"type": "DirectionalLight"}]},
     {"name": "Ground", "components": [{"type": "MeshRenderer", "materials": ["Track"],
      "parts": [{"shape": "plane", "size": [60, 0, 60]}]}]},
-    )" + Prefab("gates/gate_" + colour, -11, 0) + ", " + Prefab("frames/flasher_" + colour, 0, 0) +
-         ", " + Prefab("frames/glass_" + colour, 11, 0) + ", " +
-         Prefab("luggage/small_" + colour, -1.3f, -8) + ", " +
-         Prefab("luggage/medium_" + colour, 0, -8) + ", " +
-         Prefab("luggage/large_" + colour, 1.5f, -8) + "]}";
+    )" + Prefab("gates/gate_" + colour, -12.5f, 0) + ", " + Prefab("frames/flasher_" + colour, 0, 0) +
+         ", " + Prefab("frames/glass_" + colour, 12.5f, 0) + ", " +
+         Prefab("luggage/small_" + colour, -1.3f, -12) + ", " +
+         Prefab("luggage/medium_" + colour, 0, -12) + ", " +
+         Prefab("luggage/large_" + colour, 1.5f, -12) + "]}";
 }
 
 int Fail(const std::string& message) {

@@ -9,9 +9,9 @@ namespace game {
 void RegisterCameraComponents() {
   engine::ComponentRegistry::Get()
       .Register<MainCamera>()
-      .Field("posY0", &MainCamera::posY0)
-      .Field("posY1", &MainCamera::posY1)
-      .Field("posY2", &MainCamera::posY2);
+      .Field("posY0", &MainCamera::posY0, engine::kPositionRange)
+      .Field("posY1", &MainCamera::posY1, engine::kPositionRange)
+      .Field("posY2", &MainCamera::posY2, engine::kPositionRange);
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@ namespace game {
 
 void RegisterFinishComponents() {
   auto& registry = engine::ComponentRegistry::Get();
-  registry.Register<Finish>().Field("totalQuantity", &Finish::totalQuantity);
+  registry.Register<Finish>().Field("totalQuantity", &Finish::totalQuantity, engine::Range{0, 10000});
   registry.Register<XScale>()
       .Field("xScaleCell", &XScale::xScaleCell)
       .Field("x", &XScale::x);

@@ -24,12 +24,13 @@ void RegisterLevelComponents() {
   registry.Register<UI_SettingsButtons>();
   registry.Register<UI_SettingsPanel>();
   registry.Register<UI_Motion>()
-      .Field("swingX", &UI_Motion::swingX)
-      .Field("swingPeriod", &UI_Motion::swingPeriod)
-      .Field("popDelay", &UI_Motion::popDelay)
-      .Field("popNear", &UI_Motion::popNear)
-      .Field("popTime", &UI_Motion::popTime);
-  registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity);
+      .Field("swingX", &UI_Motion::swingX, engine::kPixelRange)
+      .Field("swingPeriod", &UI_Motion::swingPeriod, engine::Range{0, 1e3})
+      .Field("popDelay", &UI_Motion::popDelay, engine::Range{-1e3, 1e3})
+      .Field("popNear", &UI_Motion::popNear, engine::kPixelRange)
+      .Field("popTime", &UI_Motion::popTime, engine::Range{0, 1e3});
+  registry.Register<Confetti>().Field("confettiQuantity", &Confetti::confettiQuantity,
+                                   engine::Range{0, 1000});
 }
 
 }  // namespace game

@@ -15,10 +15,11 @@ void RegisterLuggageComponents() {
   registry.Register<Luggage>()
       .Field("color", &Luggage::color)
       .Field("firstOnPlatform", &Luggage::firstOnPlatform)
-      .Field("height", &Luggage::height);
+      .Field("height", &Luggage::height, engine::kSizeRange);
   registry.Register<PlatformLuggages>();
   registry.Register<Player_LuggageRadar>().Field("scanDistance",
-                                                 &Player_LuggageRadar::scanDistance);
+                                                 &Player_LuggageRadar::scanDistance,
+                                                 engine::Range{0, 1e4});
 }
 
 }  // namespace game

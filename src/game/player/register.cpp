@@ -14,7 +14,8 @@ void RegisterPlayerComponents() {
   registry.Register<Player_Rotation>();
   registry.Register<Player_States>();
   registry.Register<Player_LuggageRadar>().Field("scanDistance",
-                                                &Player_LuggageRadar::scanDistance);
+                                                &Player_LuggageRadar::scanDistance,
+                                                engine::Range{0, 1e4});
 }
 
 }  // namespace game

@@ -87,14 +87,17 @@ void ApplyTransformAndFlags(GameObject* o, const Json& j, LoadContext& ctx, Worl
     } else if (key == "position") {
       Vec3 v;
       ReadField(value, v, ctx);
+      CheckRange(v, kPositionRange, ctx);
       o->transform()->SetLocalPosition(v);
     } else if (key == "rotation") {
       Vec3 v;
       ReadField(value, v, ctx);
+      CheckRange(v, kAngleRange, ctx);
       o->transform()->SetLocalEulerAngles(v);
     } else if (key == "scale") {
       Vec3 v;
       ReadField(value, v, ctx);
+      CheckRange(v, kScaleRange, ctx);
       o->transform()->SetLocalScale(v);
     } else if (key == "keepAlive") {
       bool k = false;

@@ -76,6 +76,29 @@ void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx);
 void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx);
 void ReadField(const Json& j, std::vector<Color>& out, LoadContext& ctx);
 
+// The range that a number field (each component of a vector or colour) must lie in:
+// every count, size and index that data can give has one, so that a bad value is an
+// error naming the object and the field, not an allocation without end, an overflow
+// or a NaN in the world.
+struct Range {
+  double lo, hi;
+};
+void CheckRange(int v, Range r, LoadContext& ctx);
+void CheckRange(float v, Range r, LoadContext& ctx);
+void CheckRange(Vec2 v, Range r, LoadContext& ctx);
+void CheckRange(Vec3 v, Range r, LoadContext& ctx);
+void CheckRange(const Color& v, Range r, LoadContext& ctx);
+// Ranges of the engine's own fields, shared by the classes that take such values.
+inline constexpr Range kPositionRange{-1e5, 1e5};  // metres: far beyond any track
+inline constexpr Range kSizeRange{0, 1e4};          // metres, of colliders and shapes
+inline constexpr Range kScaleRange{-1e4, 1e4};
+inline constexpr Range kAngleRange{-1e5, 1e5};       // degrees
+inline constexpr Range kSpeedRange{-1e4, 1e4};       // metres or degrees per second
+inline constexpr Range kPixelRange{-1e6, 1e6};       // user-interface units
+inline constexpr Range kColorRange{-1e3, 1e3};
+// Lists in a field (mesh parts, materials, colours, references).
+inline constexpr size_t kMaxListEntries = 1000;
+
 // Field values as JSON again, for snapshots of a running game.
 Json WriteField(int v);
 Json WriteField(float v);
@@ -111,6 +134,19 @@ class ComponentTypeBuilder {
     };
     type_->writers[name] = [member](const Component& c) {
       return WriteField(static_cast<const T&>(c).*member);
+    };
+    return *this;
+  }
+  // The same, with the value checked against a stated range.
+  template <class F, class C>
+  ComponentTypeBuilder& Field(const char* name, F C::*member, Range range) {
+    static_assert(std::is_base_of_v<C, T>);
+    Field(name, member);
+    type_->fields[name] = [member, range](Component& c, const Json& j, LoadContext& ctx) {
+      F value{};
+      ReadField(j, value, ctx);
+      CheckRange(value, range, ctx);
+      static_cast<T&>(c).*member = value;
     };
     return *this;
   }

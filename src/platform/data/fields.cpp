@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -52,6 +53,29 @@ void ReadObjectRef(const Json& j, std::function<void(GameObject*)> store, LoadCo
   });
 }
 }  // namespace
+
+namespace {
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+void CheckComponents(const float* v, int n, Range r, LoadContext& ctx) {
+  for (int i = 0; i < n; ++i)
+    if (!(v[i] >= r.lo && v[i] <= r.hi))  // NaN fails both
+      ctx.Fail("expected " + std::string(n > 1 ? "numbers" : "a number") + " from " +
+               Number(r.lo) + " to " + Number(r.hi));
+}
+}  // namespace
+
+void CheckRange(int v, Range r, LoadContext& ctx) {
+  if (!(v >= r.lo && v <= r.hi))
+    ctx.Fail("expected a whole number from " + Number(r.lo) + " to " + Number(r.hi));
+}
+void CheckRange(float v, Range r, LoadContext& ctx) { CheckComponents(&v, 1, r, ctx); }
+void CheckRange(Vec2 v, Range r, LoadContext& ctx) { CheckComponents(&v.x, 2, r, ctx); }
+void CheckRange(Vec3 v, Range r, LoadContext& ctx) { CheckComponents(&v.x, 3, r, ctx); }
+void CheckRange(const Color& v, Range r, LoadContext& ctx) { CheckComponents(&v.r, 4, r, ctx); }
 
 void LoadContext::Fail(const std::string& problem) const {
   std::string msg = file;
@@ -106,7 +130,8 @@ void ReadField(const Json& j, Color& out, LoadContext& ctx) {
 }
 
 void ReadField(const Json& j, std::vector<Color>& out, LoadContext& ctx) {
-  if (!j.is_array()) ctx.Fail("expected an array of colours");
+  if (!j.is_array() || j.size() > kMaxListEntries)
+    ctx.Fail("expected an array of at most " + std::to_string(kMaxListEntries) + " colours");
   out.clear();
   for (auto& c : j) ReadField(c, out.emplace_back(), ctx);
 }
@@ -122,7 +147,9 @@ void ReadField(const Json& j, Transform*& out, LoadContext& ctx) {
 }
 
 void ReadField(const Json& j, std::vector<Transform*>& out, LoadContext& ctx) {
-  if (!j.is_array()) ctx.Fail("expected an array of object references");
+  if (!j.is_array() || j.size() > kMaxListEntries)
+    ctx.Fail("expected an array of at most " + std::to_string(kMaxListEntries) +
+             " object references");
   out.assign(j.size(), nullptr);
   std::vector<Transform*>* vec = &out;
   for (size_t i = 0; i < j.size(); ++i)
@@ -130,7 +157,9 @@ void ReadField(const Json& j, std::vector<Transform*>& out, LoadContext& ctx) {
 }
 
 void ReadField(const Json& j, std::vector<Material>& out, LoadContext& ctx) {
-  if (!j.is_array()) ctx.Fail("expected an array of material names or materials");
+  if (!j.is_array() || j.size() > kMaxListEntries)
+    ctx.Fail("expected an array of at most " + std::to_string(kMaxListEntries) +
+             " material names or materials");
   out.clear();
   for (auto& m : j) {
     if (m.is_string()) {
@@ -167,7 +196,8 @@ void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx) {
       {"box", Primitive::Box},         {"roundedBox", Primitive::RoundedBox},
       {"cylinder", Primitive::Cylinder}, {"capsule", Primitive::Capsule},
       {"sphere", Primitive::Sphere},   {"plane", Primitive::Plane}};
-  if (!j.is_array()) ctx.Fail("expected an array of mesh parts");
+  if (!j.is_array() || j.size() > kMaxListEntries)
+    ctx.Fail("expected an array of at most " + std::to_string(kMaxListEntries) + " mesh parts");
   out.clear();
   for (auto& p : j) {
     if (!p.is_object()) ctx.Fail("expected a mesh part object");
@@ -175,15 +205,15 @@ void ReadField(const Json& j, std::vector<MeshPart>& out, LoadContext& ctx) {
     for (auto& [k, v] : p.items()) {
       if (k == "shape") {
         auto it = v.is_string() ? shapes.find(v.get<std::string>()) : shapes.end();
-        if (it == shapes.end()) ctx.Fail("unknown shape " + v.dump());
+        if (it == shapes.end()) ctx.Fail("unknown shape " + (v.is_string() ? v.get<std::string>() : v.type_name()));
         part.shape = it->second;
-      } else if (k == "size") ReadField(v, part.size, ctx);
-      else if (k == "offset") ReadField(v, part.offset, ctx);
-      else if (k == "rotation") ReadField(v, part.rotation, ctx);
-      else if (k == "roundness") ReadField(v, part.roundness, ctx);
-      else if (k == "material") ReadField(v, part.material, ctx);
+      } else if (k == "size") ReadField(v, part.size, ctx), CheckRange(part.size, kSizeRange, ctx);
+      else if (k == "offset") ReadField(v, part.offset, ctx), CheckRange(part.offset, kPositionRange, ctx);
+      else if (k == "rotation") ReadField(v, part.rotation, ctx), CheckRange(part.rotation, kAngleRange, ctx);
+      else if (k == "roundness") ReadField(v, part.roundness, ctx), CheckRange(part.roundness, kSizeRange, ctx);
+      else if (k == "material") ReadField(v, part.material, ctx), CheckRange(part.material, Range{0, kMaxListEntries - 1.0}, ctx);
       else if (k == "bone") ReadField(v, part.bone, ctx);
-      else if (k == "pivot") ReadField(v, part.pivot, ctx);
+      else if (k == "pivot") ReadField(v, part.pivot, ctx), CheckRange(part.pivot, kPositionRange, ctx);
       else ctx.Fail("unknown mesh part property '" + k + "'");
     }
     out.push_back(part);

@@ -3,6 +3,7 @@
 #include "platform/data/data.h"
 #include "platform/services/services.h"
 
+#include <cmath>
 #include <set>
 
 namespace engine {
@@ -98,6 +99,7 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
       s.clip = v.value("clip", k);
       s.loop = v.value("loop", true);
       s.speed = v.value("speed", 1.0f);
+      if (!(std::fabs(s.speed) <= 100)) ctx.Fail("state '" + k + "': speed must be from -100 to 100");
       s.next = v.value("next", std::string());
       g->states[k] = s;
     }

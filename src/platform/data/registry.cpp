@@ -36,7 +36,7 @@ void ReadCombine(const Json& j, PhysicsCombine& out, LoadContext& ctx) {
 // The fields every collider shares: trigger, centre and the surface.
 template <class C>
 ComponentTypeBuilder<C> ColliderFields(ComponentTypeBuilder<C> b) {
-  b.Field("isTrigger", &C::isTrigger).Field("center", &C::center);
+  b.Field("isTrigger", &C::isTrigger).Field("center", &C::center, kPositionRange);
   b.Custom(
       "friction",
       [](C& c, const Json& j, LoadContext& ctx) {
@@ -61,39 +61,39 @@ ComponentTypeBuilder<C> ColliderFields(ComponentTypeBuilder<C> b) {
 
 void RegisterEngineComponents() {
   auto& r = ComponentRegistry::Get();
-  ColliderFields(r.Register<BoxCollider>()).Field("size", &BoxCollider::size);
-  ColliderFields(r.Register<SphereCollider>()).Field("radius", &SphereCollider::radius);
+  ColliderFields(r.Register<BoxCollider>()).Field("size", &BoxCollider::size, kSizeRange);
+  ColliderFields(r.Register<SphereCollider>()).Field("radius", &SphereCollider::radius, kSizeRange);
   ColliderFields(r.Register<CapsuleCollider>())
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
-      .Field("direction", &CapsuleCollider::direction);
+      .Field("radius", &CapsuleCollider::radius, kSizeRange)
+      .Field("height", &CapsuleCollider::height, kSizeRange)
+      .Field("direction", &CapsuleCollider::direction, Range{0, 2});
   r.Register<Rigidbody>()
-      .Field("mass", &Rigidbody::mass)
+      .Field("mass", &Rigidbody::mass, Range{0, 1e6})
       .Field("useGravity", &Rigidbody::useGravity)
       .Field("isKinematic", &Rigidbody::isKinematic)
       .Field("freezeRotationX", &Rigidbody::freezeRotationX)
       .Field("freezeRotationY", &Rigidbody::freezeRotationY)
       .Field("freezeRotationZ", &Rigidbody::freezeRotationZ)
-      .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag)
-      .Field("velocity", &Rigidbody::velocity);
+      .Field("drag", &Rigidbody::drag, Range{0, 1e4})
+      .Field("angularDrag", &Rigidbody::angularDrag, Range{0, 1e4})
+      .Field("velocity", &Rigidbody::velocity, kSpeedRange);
   r.Register<MeshRenderer>()
       .Field("parts", &MeshRenderer::parts)
       .Field("materials", &MeshRenderer::materials)
       .Field("castShadows", &MeshRenderer::castShadows);
   r.Register<Camera>()
-      .Field("fieldOfView", &Camera::fieldOfView)
-      .Field("referenceAspect", &Camera::referenceAspect)
-      .Field("nearClip", &Camera::nearClip)
-      .Field("farClip", &Camera::farClip)
-      .Field("background", &Camera::background)
+      .Field("fieldOfView", &Camera::fieldOfView, Range{1, 179})
+      .Field("referenceAspect", &Camera::referenceAspect, Range{0.01, 100})
+      .Field("nearClip", &Camera::nearClip, Range{1e-4, 1e4})
+      .Field("farClip", &Camera::farClip, Range{1e-3, 1e6})
+      .Field("background", &Camera::background, kColorRange)
       .Field("followTag", &Camera::followTag)
-      .Field("followOffset", &Camera::followOffset)
-      .Field("lookOffset", &Camera::lookOffset);
+      .Field("followOffset", &Camera::followOffset, kPositionRange)
+      .Field("lookOffset", &Camera::lookOffset, kPositionRange);
   r.Register<DirectionalLight>()
-      .Field("color", &DirectionalLight::color)
-      .Field("intensity", &DirectionalLight::intensity)
-      .Field("ambient", &DirectionalLight::ambient);
+      .Field("color", &DirectionalLight::color, kColorRange)
+      .Field("intensity", &DirectionalLight::intensity, Range{0, 1e3})
+      .Field("ambient", &DirectionalLight::ambient, kColorRange);
   r.Register<ParticleSystem>()
       .Custom("burstCount",
               [](ParticleSystem& p, const Json& j, LoadContext& ctx) {
@@ -102,40 +102,41 @@ void RegisterEngineComponents() {
                 if (p.burstCount < 0 || p.burstCount > 10000)
                   ctx.Fail("expected 0 to 10000 particles");
               })
-      .Field("speed", &ParticleSystem::speed)
-      .Field("spread", &ParticleSystem::spread)
-      .Field("lifetime", &ParticleSystem::lifetime)
-      .Field("gravity", &ParticleSystem::gravity)
-      .Field("size", &ParticleSystem::size)
+      .Field("speed", &ParticleSystem::speed, kSpeedRange)
+      .Field("spread", &ParticleSystem::spread, Range{0, 180})
+      .Field("lifetime", &ParticleSystem::lifetime, Range{0, 1e3})
+      .Field("gravity", &ParticleSystem::gravity, kSpeedRange)
+      .Field("size", &ParticleSystem::size, kSizeRange)
       .Field("colors", &ParticleSystem::colors)
-      .Field("drag", &ParticleSystem::drag)
-      .Field("spin", &ParticleSystem::spin);
+      .Field("drag", &ParticleSystem::drag, Range{0, 1e4})
+      .Field("spin", &ParticleSystem::spin, kSpeedRange);
   r.Register<Animator>().Custom("graph", [](Animator& a, const Json& j, LoadContext& ctx) {
     ReadField(j, a.graph, ctx);
     a.data = ctx.loader->Graph(a.graph);
   });
   r.Register<Canvas>()
-      .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .Field("referenceResolution", &Canvas::referenceResolution, Range{1, 1e5})
+      .Field("sortingOrder", &Canvas::sortingOrder, Range{-1e6, 1e6});
   r.Register<RectTransform>()
-      .Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta)
-      .Field("pivot", &RectTransform::pivot);
-  r.Register<Image>().Field("color", &Image::color).Field("sprite", &Image::sprite);
+      .Field("anchorMin", &RectTransform::anchorMin, Range{-1e3, 1e3})
+      .Field("anchorMax", &RectTransform::anchorMax, Range{-1e3, 1e3})
+      .Field("anchoredPosition", &RectTransform::anchoredPosition, kPixelRange)
+      .Field("sizeDelta", &RectTransform::sizeDelta, kPixelRange)
+      .Field("pivot", &RectTransform::pivot, Range{-1e3, 1e3});
+  r.Register<Image>().Field("color", &Image::color, kColorRange).Field("sprite", &Image::sprite);
   r.Register<Text>()
       .Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
-      .Field("color", &Text::color)
+      .Field("fontSize", &Text::fontSize, Range{0, 1e4})
+      .Field("color", &Text::color, kColorRange)
       .Field("alignment", &Text::alignment)
-      .Field("shadowColor", &Text::shadowColor);
+      .Field("shadowColor", &Text::shadowColor, kColorRange);
   r.Register<Slider>()
-      .Field("minValue", &Slider::minValue)
-      .Field("maxValue", &Slider::maxValue)
+      .Field("minValue", &Slider::minValue, Range{-1e9, 1e9})
+      .Field("maxValue", &Slider::maxValue, Range{-1e9, 1e9})
       .Custom("value", [](Slider& s, const Json& j, LoadContext& ctx) {
         float v = 0;
         ReadField(j, v, ctx);
+        CheckRange(v, Range{-1e9, 1e9}, ctx);
         s.SetValue(v);
       });
 }

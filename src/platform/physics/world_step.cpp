@@ -332,15 +332,27 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   return fraction;
 }
 
+namespace {
+// No game motion comes near these; contacts of absurd shapes or speeds can, and
+// without a bound their products overflow into NaN poses that never end a level.
+constexpr float kMaxBodySpeed = 1e4f;     // metres per second
+constexpr float kMaxBodySpin = 1e4f;      // radians per second
+Vec3 Bounded(Vec3 v, float most) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return Vec3(0);
+  float length = glm::length(v);
+  return length > most ? v * (most / length) : v;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::Integrate(float dt, const LayerMatrix& layers) {
   for (BodyProxy& b : bodies) {
     if (!b.active || !b.dynamic) continue;
     Rigidbody& rb = *b.rb;
     const phys::SolverBody& sb = solverBodies[b.solver];
-    Vec3 move = (sb.v + sb.pv) * dt;
-    Vec3 spin = Freeze(rb, sb.w + sb.pw) * dt;
-    rb.velocity = sb.v;
-    rb.angularVelocity = Freeze(rb, sb.w);
+    Vec3 move = Bounded(sb.v + sb.pv, kMaxBodySpeed) * dt;
+    Vec3 spin = Freeze(rb, Bounded(sb.w + sb.pw, kMaxBodySpin)) * dt;
+    rb.velocity = Bounded(sb.v, kMaxBodySpeed);
+    rb.angularVelocity = Freeze(rb, Bounded(sb.w, kMaxBodySpin));
     Quat q = b.rotation;
     if (spin != Vec3(0)) {
       Quat dq(0, spin.x, spin.y, spin.z);
