@@ -3,12 +3,13 @@
 // The frame loop never calls OpenAL: OpenAL Soft's calls take the lock its mixer
 // holds while it mixes, so a cue played from the frame would wait for a mix to
 // end. Instead the frame loop queues what it wants, and one worker thread owns
-// everything OpenAL: it opens the device (which can take a while: a sound server
-// that does not answer), renders and uploads every sound, plays the queued cues,
-// keeps the music and the volume as last asked, and checks every half second that
-// the device is still there. Without a device it tries again every few seconds, and
-// a device lost mid-game is closed and looked for the same way. One log line says
-// that the game plays on silently; the player hears the sound once a device comes.
+// everything OpenAL, taking the queue every few milliseconds: it opens the device
+// (which can take a while: a sound server that does not answer), renders and
+// uploads every sound, plays the queued cues, keeps the music and the volume as last
+// asked, and checks every half second that the device is still there. Without a
+// device it tries again every few seconds, and a device lost mid-game is closed and
+// looked for the same way. One log line says that the game plays on silently; the
+// player hears the sound once a device comes.
 #include "platform/audio/audio.h"
 
 #include "platform/services/services.h"
@@ -34,6 +35,9 @@ constexpr int kVoices = 16;           // cues that can sound at once
 constexpr size_t kMaxQueued = 64;     // cues waiting for the worker; more are dropped
 constexpr auto kRetry = std::chrono::seconds(3);
 constexpr auto kConnectionCheck = std::chrono::milliseconds(500);
+// How often the worker takes the queue. Waking it per cue instead costs the frame a
+// system call, and often its core: the woken worker runs at once in its place.
+constexpr auto kServePeriod = std::chrono::milliseconds(4);
 
 #ifndef ALC_CONNECTED
 #define ALC_CONNECTED 0x313
@@ -101,7 +105,6 @@ class OpenAlDevice : public AudioDevice {
       if (wishes_.paused || cues_.size() >= kMaxQueued) return;
       cues_.push_back({sound, volume, pitch, pan});
     }
-    wake_.notify_one();
   }
 
   void Music(int sound, float volume) override {
@@ -115,12 +118,9 @@ class OpenAlDevice : public AudioDevice {
  private:
   template <class F>
   void Wish(F&& change) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      change(wishes_);
-      paused_ = wishes_.paused;
-    }
-    wake_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(wishes_);
+    paused_ = wishes_.paused;
   }
 
   // The worker: opens a device whenever there is none, then serves the frame loop's
@@ -166,8 +166,7 @@ class OpenAlDevice : public AudioDevice {
     auto nextCheck = std::chrono::steady_clock::now() + kConnectionCheck;
     std::vector<Cue> cues;
     for (;;) {
-      wake_.wait_until(lock, nextCheck,
-                       [this] { return quit_ || !cues_.empty() || !(wishes_ == applied_); });
+      wake_.wait_for(lock, kServePeriod, [this] { return quit_; });
       if (quit_) return false;
       cues.swap(cues_);
       const Wishes wishes = wishes_;
