@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser game with emscripten into build-web/: index.html, airport.js,
-# airport.wasm, the packed assets (assets.js + assets.data), manifest and icons.
+# airport.wasm, the packed assets (assets.js + assets.data), manifest and icons, and
+# the service worker (sw.js) that keeps the build for offline play.
 #   scripts/web.sh                  the page and its files
 #   scripts/web.sh --single-file    also build-web/airport-runner.html: one file with
 #                                   code, assets and icons inlined (no requests)
@@ -43,9 +44,12 @@ fi
 # The data as packed: compact JSON, no editing tools.
 packed=$work/assets
 /usr/bin/python3 web/pack_assets.py "$assets" "$packed"
+# The same, compressed into one pack for the single file.
+/usr/bin/python3 web/pack_single.py "$packed" "$work/assets.pack"
 
 emcmake cmake -S src/app/web -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$packed" -DAR_WEB_FONT="$font" >/dev/null
+  -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$packed" -DAR_WEB_FONT="$font" \
+  -DAR_WEB_PACK="$work/assets.pack" >/dev/null
 targets=(airport)
 [ "$single" = 1 ] && targets+=(airport_single)
 cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
@@ -56,9 +60,11 @@ cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
   --js-output="$out/assets.js" --no-node >/dev/null
 
 cp "$work/cmake/airport.js" "$work/cmake/airport.wasm" "$out/"
-cp web/index.html web/manifest.webmanifest web/icon.svg web/icon-192.png web/icon-512.png "$out/"
+cp web/manifest.webmanifest web/icon.svg web/icon-192.png web/icon-512.png "$out/"
+# The page and the service worker, stamped with the hash of the build's contents.
+version=$(/usr/bin/python3 web/stamp.py "$out")
 
 if [ "$single" = 1 ]; then
   /usr/bin/python3 web/inline.py web/index.html "$work/cmake/airport_single.js" "$out/airport-runner.html"
 fi
-echo "web build: $out"
+echo "web build: $out (version $version)"

@@ -20,6 +20,10 @@ def main(template_path, script_path, out_path):
     page = re.sub(r'\s*<link rel="(manifest|apple-touch-icon)"[^>]*>', "", page)
     page = page.replace('href="icon.svg"', 'href="' + icon_uri + '"')
     page = re.sub(r'\s*<script src="assets.js"[^>]*></script>', "", page)
+    # One file keeps itself: no service worker (its build stamp stays unset).
+    page, workers = re.subn(r'\s*<script id="offline">.*?</script>', "", page, flags=re.S)
+    if workers != 1:
+        sys.exit("inline.py: the template has no offline script")
     # "</script" inside the code would end the element early.
     script = script.replace("</script", "<\\/script")
     tag = '<script src="airport.js" onerror="loadFailed(this)"></script>'

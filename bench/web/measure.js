@@ -39,7 +39,8 @@ async function main() {
   try {
     // The files one load of the page fetches.
     await firstFrame(browser, server.url);
-    const fetched = [...new Set(server.requests)].map((p) => (p === '/' ? '/index.html' : p));
+    const fetched = [...new Set(server.requests.map((p) => p.replace(/\?.*/, '')))]
+      .map((p) => (p === '/' ? '/index.html' : p));
     const files = fetched.map((p) => {
       const body = fs.readFileSync(path.join(h.buildDir, p));
       return { file: p.slice(1), bytes: body.length, gzip: gzip(body) };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -139,6 +141,42 @@ TEST_F(UiScene, LayoutDrawsShownTreesInOrderAndCanvasesBySortingOrder) {
 
   canvas->SetActive(false);
   EXPECT_EQ(LayoutUi(w, 540, 960).size(), 1u);
+}
+
+// A notch and a home bar: the interface fits in what is left and keeps out of them,
+// while a stretched background still fills the screen; margins that would leave
+// less than half the screen, or are not numbers, are ignored.
+TEST_F(UiScene, LayoutKeepsClearOfTheScreensUnsafeMargins) {
+  World& w = engine.world();
+  GameObject* canvas = w.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  Add("Backdrop", canvas->transform(), {0, 0}, {1, 1})->AddComponent<Image>();
+  GameObject* badge = Add("Badge", canvas->transform(), {0.5f, 1}, {0.5f, 1});
+  badge->GetComponent<RectTransform>()->sizeDelta = {200, 100};
+  badge->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+  badge->AddComponent<Image>();
+  struct Case {
+    const char* name;
+    Vec4 insets;  // left, bottom, right, top
+    float scale;
+    Vec4 badge;
+  } cases[] = {
+      {"none", {0, 0, 0, 0}, 0.5f, {220, 910, 100, 50}},
+      {"notch and home bar", {0, 40, 0, 100}, 0.4270833f, {227.2917f, 817.2917f, 85.4167f, 42.7083f}},
+      {"rounded sides", {30, 0, 30, 0}, 0.4444444f, {225.5556f, 915.5556f, 88.8889f, 44.4444f}},
+      {"more than half", {0, 300, 0, 300}, 0.5f, {220, 910, 100, 50}},
+      {"not a number", {0, 0, 0, std::nanf("")}, 0.5f, {220, 910, 100, 50}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetScreenSafeInsets(k.insets);
+    std::vector<UiElement> out = LayoutUi(w, 540, 960);
+    ASSERT_EQ(out.size(), 2u);
+    ExpectRect(out[0].rect, {0, 0, 540, 960});
+    EXPECT_NEAR(out[1].scale, k.scale, 1e-5f);
+    ExpectRect(out[1].rect, k.badge);
+  }
+  SetScreenSafeInsets({0, 0, 0, 0});
 }
 
 }  // namespace

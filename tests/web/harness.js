@@ -21,14 +21,23 @@ const types = {
 };
 
 // Serves `dir`; `overrides` maps a request path to another file (bad data packages).
+// The answer can change its folder (a new build published) or drop every request
+// (the network gone).
 function serve(dir, overrides = {}) {
   const requests = [];
+  let root = dir;
+  let offline = false;
+  const sockets = new Set();
   const server = http.createServer((req, res) => {
+    if (offline) {
+      req.socket.destroy();
+      return;
+    }
     const url = new URL(req.url, 'http://127.0.0.1');
-    requests.push(url.pathname);
+    requests.push(url.pathname + url.search);
     let name = url.pathname === '/' ? '/index.html' : url.pathname;
-    let file = overrides[name] || path.join(dir, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(dir) && !overrides[name]) file = '';
+    let file = overrides[name] || path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(root) && !overrides[name]) file = '';
     fs.readFile(file, (err, body) => {
       if (err) {
         res.writeHead(404, { 'Content-Type': 'text/plain' });
@@ -40,11 +49,22 @@ function serve(dir, overrides = {}) {
       res.end(body);
     });
   });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/`, requests,
-                close: () => new Promise((r) => server.close(r)) });
+      resolve({
+        url: `http://127.0.0.1:${port}/`, requests,
+        publish: (d) => { root = d; },
+        setOffline: (on) => {
+          offline = on;
+          if (on) for (const s of sockets) s.destroy();
+        },
+        close: () => new Promise((r) => { for (const s of sockets) s.destroy(); server.close(r); }),
+      });
     });
   });
 }

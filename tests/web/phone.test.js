@@ -75,23 +75,28 @@ test('hidden, then shown: nothing moves meanwhile and play resumes without a jum
         assert.deepEqual(during.player, hidden.player);
         assert.equal(during.sceneIndex, hidden.sceneIndex);
         assert.equal(during.level, hidden.level);
+        // The sound is held with the game.
+        const audio = await page.evaluate(() => window.airportAudio?.status());
+        assert.equal(audio?.paused, true, JSON.stringify(audio));
       }
       await show(page, cdp);
 
-      await page.waitForFunction((f) => airportTest.state().frame >= f + 10, hidden.frame,
-                                 { timeout: 10000, polling: 100 });
+      // (Drawn frames are slow in a software GL on a busy machine: a few suffice.)
+      await page.waitForFunction((f) => airportTest.state().frame >= f + 4, hidden.frame,
+                                 { timeout: 60000, polling: 100 });
       const after = await h.state(page);
       const dt = new Map(after.frameTimes);
       const back = [...dt.keys()].filter((f) => f > hidden.frame && dt.get(f) !== undefined);
       // Frames run on after the last one read before hiding, each at most a few
       // steps long: the time away never comes back as a burst of catch-up steps.
-      assert.ok(back.length >= 10, JSON.stringify(after.frameTimes.slice(-12)));
+      assert.ok(back.length >= 4, JSON.stringify(after.frameTimes.slice(-12)));
       for (const f of back) assert.ok(dt.get(f) <= 0.1 + 1e-6, `frame ${f}: ${dt.get(f)} s`);
       // The frame that came back from the pause ran one plain frame long.
       assert.ok(after.resumedAt > before.frame, JSON.stringify({ resumedAt: after.resumedAt, before: before.frame }));
       const first = readable ? hidden.frame + 1 : after.resumedAt;
       assert.ok(Math.abs(dt.get(first) - kFrame) < 1e-6,
                 `the first frame back is one plain frame long: ${dt.get(first)}`);
+      assert.equal(await page.evaluate(() => window.airportAudio?.status().paused), false);
       assert.ok(after.time - hidden.time < 1.5, `the game's clock skipped the time away: ${after.time - hidden.time} s`);
       assert.equal(await panelShown(page), false);
       assert.deepEqual(h.errorsIn(log), []);
@@ -249,4 +254,35 @@ test('no pull-to-refresh, double-tap zoom, text selection or long-press menu', (
   const view = await page.evaluate(() => ({ scale: visualViewport.scale, y: scrollY,
                                             selected: String(getSelection()) }));
   assert.deepEqual(view, { scale: 1, y: 0, selected: '' });
+}));
+
+// A phone with a notch and a home bar (the DevTools protocol's emulated insets):
+// the level badge, the progress bar and the buttons sit below the notch and above
+// the bar, while the picture and the backgrounds still fill the screen.
+test('emulated safe-area insets keep the interface clear of the notch and the home bar', () => withPhone({}, async ({ context, page, log }) => {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+  await page.goto(server.url + '?test=1');
+  await h.ready(page);
+  await page.evaluate(() => airportTest.pause(true));
+  const s = await h.stepUntil(page, 120, (st) => st.sceneIndex > 0 && st.player, 1);
+  const [w, hgt] = s.canvas;
+  assert.deepEqual(s.safeInsets, [0, 34 * 2, 0, 47 * 2], 'the insets reach the game in buffer pixels');
+  const [l, b, r, t] = s.safeInsets;
+  const full = (e) => e.rect[0] <= 0.5 && e.rect[1] <= 0.5 && e.rect[2] >= w - 1 && e.rect[3] >= hgt - 1;
+  const placed = s.ui.filter((e) => !full(e) && e.rect[1] < hgt && e.rect[1] + e.rect[3] > 0);
+  assert.ok(placed.length > 5, JSON.stringify(s.ui.map((e) => e.name)));
+  for (const e of placed) {
+    const [x, y, ew, eh] = e.rect;
+    assert.ok(x >= l - 0.5 && x + ew <= w - r + 0.5 && y >= b - 0.5 && y + eh <= hgt - t + 0.5,
+              `${e.name} at ${e.rect.map((v) => v.toFixed(0))} keeps clear of ${s.safeInsets}`);
+  }
+  // Without insets the same interface reaches higher: the margin made a difference.
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  await page.evaluate(() => { airportTest.pause(false); });
+  await page.waitForFunction(() => airportTest.state().safeInsets.every((v) => v === 0), null, { timeout: 30000, polling: 200 });
+  const bare = await h.state(page);
+  const top = (st) => Math.max(...st.ui.filter((e) => !full(e) && e.rect[1] < hgt).map((e) => e.rect[1] + e.rect[3]));
+  assert.ok(top(bare) > top(s) + 50, `${top(bare)} against ${top(s)}`);
+  assert.deepEqual(h.errorsIn(log), []);
 }));

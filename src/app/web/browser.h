@@ -17,7 +17,7 @@ void ar_vibrate(int milliseconds);
 void ar_pointer_install();
 void ar_context_watch();
 void ar_pointer_sample(float* out);  // held, x, y
-int ar_canvas_fit(int* out);         // width, height; 1 when they changed
+int ar_canvas_fit(int* out);  // width, height, safe left, bottom, right, top; 1 when resized
 void ar_show_error(const char* text);
 void ar_first_frame();
 void ar_test_install();

@@ -4,12 +4,16 @@
 #include "app/fatal.h"
 #include "app/runner.h"
 #include "app/web/browser.h"
+#include "app/web/packed_assets.h"
+#include "platform/ui/ui_layout.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <GLES3/gl3.h>
 #include <nlohmann/json.hpp>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +29,7 @@ constexpr double kStall = 0.25;
 // A late frame below that advances by at most this (a few physics steps).
 constexpr double kLongestFrame = 0.1;
 constexpr size_t kKeptFrameTimes = 240;
+constexpr size_t kKeptFrameWork = 100000;
 constexpr size_t kKeptEvents = 4000;
 constexpr const char* kPrefsKey = "airport-runner.prefs";
 }  // namespace
@@ -36,6 +41,12 @@ bool WebApp::Start() {
   // The interface font is packed with the assets (a subset of the glyphs we show).
   setenv("AR_FONT", "/font/interface.ttf", 0);
   if (!CreateContext()) return false;
+#ifdef AR_PACKED_ASSETS
+  if (std::string error; !UnpackAssets(AR_PACKED_ASSETS, "/assets", &error)) {
+    Fail("The game's data could not be unpacked: " + error);
+    return false;
+  }
+#endif
   ar_pointer_install();
   ar_page_watch();
   ar_storage_persist();
@@ -100,10 +111,11 @@ void WebApp::Fail(const std::string& message) {
 }
 
 void WebApp::FitCanvas() {
-  int size[2] = {0, 0};
+  int size[6] = {0, 0, 0, 0, 0, 0};
   ar_canvas_fit(size);
   width_ = size[0];
   height_ = size[1];
+  engine::SetScreenSafeInsets(engine::Vec4(size[2], size[3], size[4], size[5]));
   engine_->SetRenderer(renderer_.get(), width_, height_);
 }
 
@@ -143,11 +155,15 @@ void WebApp::Frame() {
                                                                : nextDue_ + interval;
     lastSeconds_ = now;
   }
+  double start = emscripten_get_now();
   FitCanvas();
   Advance(frameTime);
   if (testHook_) {
     frameTimes_.emplace_back(engine_->FrameCount(), frameTime);
     if (frameTimes_.size() > kKeptFrameTimes) frameTimes_.pop_front();
+    // The game's own work in this frame (simulation, drawing lists, GL calls),
+    // for the frame-time benchmark.
+    if (frameWork_.size() < kKeptFrameWork) frameWork_.push_back(emscripten_get_now() - start);
   }
   if (!failed_ && !drawn_) {
     drawn_ = true;
@@ -155,10 +171,20 @@ void WebApp::Frame() {
   }
 }
 
+std::string WebApp::TakeFrameWork() {
+  nlohmann::json j = frameWork_;
+  frameWork_.clear();
+  return j.dump();
+}
+
 void WebApp::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   if (!hidden) resumed_ = true;
+  if (engine_) {
+    if (hidden) engine_->audio().Pause();
+    else engine_->audio().Resume();
+  }
 }
 
 void WebApp::StepFrames(int frames) {
@@ -189,11 +215,21 @@ std::string WebApp::StateJson() const {
   j["sceneIndex"] = e.scenes().ActiveSceneIndex();
   j["sceneCount"] = e.scenes().SceneCount();
   j["canvas"] = {width_, height_};
+  engine::Vec4 in = engine::ScreenSafeInsets();
+  j["safeInsets"] = {in.x, in.y, in.z, in.w};
+  // The interface as drawn: each element's object and rectangle in pixels.
+  auto& ui = j["ui"] = nlohmann::json::array();
+  for (const engine::UiElement& el : engine::LayoutUi(e.world(), width_, height_)) {
+    const engine::Component* c = el.image ? static_cast<const engine::Component*>(el.image) : el.text;
+    ui.push_back({{"name", c->gameObject()->Name()},
+                  {"rect", {el.rect.x, el.rect.y, el.rect.z, el.rect.w}}});
+  }
   j["pointer"] = {{"down", e.input().PrimaryDown()},
                   {"held", e.input().PrimaryHeld()},
                   {"x", e.input().PointerPosition().x},
                   {"y", e.input().PointerPosition().y}};
   j["prefsWarned"] = prefs_ && prefs_->Warned();
+  j["heapBytes"] = mallinfo().uordblks;  // in use by the game's allocations
   j["hidden"] = hidden_;
   j["resumedAt"] = resumedAt_;
   auto& times = j["frameTimes"] = nlohmann::json::array();

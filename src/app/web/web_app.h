@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app::web {
 
@@ -33,6 +34,8 @@ class WebApp {
   // Advances `frames` frames of 1/60 s without drawing them.
   void StepFrames(int frames);
   void StartBot(const std::string& aim);
+  // The work of every frame drawn since the last call, in ms, as a JSON array.
+  std::string TakeFrameWork();
   // Paused, the browser's frames neither advance nor draw the game: only
   // StepFrames does, so a test decides exactly which frame sees its input.
   void SetPaused(bool paused) { paused_ = paused; }
@@ -66,6 +69,7 @@ class WebApp {
   std::deque<engine::TraceEvent> events_;  // test hook only: the recent service calls
   // Test hook only: the frame time each recent frame advanced by.
   std::deque<std::pair<uint64_t, float>> frameTimes_;
+  std::vector<double> frameWork_;
 };
 
 }  // namespace app::web

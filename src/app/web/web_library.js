@@ -22,6 +22,22 @@ mergeInto(LibraryManager.library, {
       }
       return arWeb.storage || null;
     },
+    // The screen's env(safe-area-inset-*) (a notch, rounded corners, the home bar)
+    // where they overlap the canvas, in its buffer pixels: left, bottom, right, top.
+    safeInsets: function (canvas, dpr) {
+      var probe = document.getElementById('safe-area');
+      if (!probe) return [0, 0, 0, 0];
+      var st = getComputedStyle(probe);
+      var px = function (v) { var n = parseFloat(v); return isFinite(n) && n > 0 ? n : 0; };
+      var r = canvas.getBoundingClientRect();
+      var w = window.innerWidth, h = window.innerHeight;
+      var left = Math.max(0, px(st.paddingLeft) - r.left);
+      var right = Math.max(0, px(st.paddingRight) - (w - r.right));
+      var top = Math.max(0, px(st.paddingTop) - r.top);
+      var bottom = Math.max(0, px(st.paddingBottom) - (h - r.bottom));
+      var sx = r.width > 0 ? canvas.width / r.width : dpr, sy = r.height > 0 ? canvas.height / r.height : dpr;
+      return [Math.round(left * sx), Math.round(bottom * sy), Math.round(right * sx), Math.round(top * sy)];
+    },
     toCString: function (text) {
       var size = lengthBytesUTF8(text) + 1;
       var ptr = _malloc(size);
@@ -254,7 +270,8 @@ mergeInto(LibraryManager.library, {
 
   // Sizes the canvas: the whole window when it is portrait, else a portrait column
   // in its middle; the drawing buffer follows the device pixel ratio. Writes the
-  // buffer size to out[0], out[1]; returns 1 when it changed.
+  // buffer size to out[0], out[1] and the canvas's unsafe margins in buffer pixels
+  // (left, bottom, right, top) to out[2..5]; returns 1 when the size changed.
   ar_canvas_fit__deps: ['$arWeb'],
   ar_canvas_fit: function (out) {
     var L = arWeb.layout;
@@ -270,6 +287,7 @@ mergeInto(LibraryManager.library, {
     if (dpr !== L.dpr) L.dirty = true;
     if (L.dirty) {
       L.dirty = false;
+      L.insets = undefined;
       L.dpr = dpr;
       var canvas = arWeb.canvas();
       var w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
@@ -283,11 +301,18 @@ mergeInto(LibraryManager.library, {
       }
     }
     var c = arWeb.canvas();
+    // The margins can change without a resize (a rotation seen late): read again
+    // every half second or so.
+    if (L.insets === undefined || ++L.insetsAge > 30) {
+      L.insetsAge = 0;
+      L.insets = arWeb.safeInsets(c, L.dpr);
+    }
     var changed = c.width !== L.width || c.height !== L.height;
     L.width = c.width;
     L.height = c.height;
     HEAP32[(out >> 2)] = c.width;
     HEAP32[(out >> 2) + 1] = c.height;
+    for (var i = 0; i < 4; ++i) HEAP32[(out >> 2) + 2 + i] = L.insets[i];
     return changed ? 1 : 0;
   },
 
@@ -321,6 +346,7 @@ mergeInto(LibraryManager.library, {
     window.airportTest = {
       state: function () { return JSON.parse(UTF8ToString(_ar_test_state())); },
       step: function (frames) { _ar_test_step(frames | 0); },
+      takeFrameWork: function () { return JSON.parse(UTF8ToString(_ar_test_frame_work())); },
       pause: function (paused) { _ar_test_pause(paused ? 1 : 0); },
       bot: function (aim) {
         var ptr = arWeb.toCString(String(aim));

@@ -26,6 +26,12 @@ EMSCRIPTEN_KEEPALIVE const char* ar_test_state() {
   return text.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* ar_test_frame_work() {
+  static std::string text;
+  text = App().TestHook() ? App().TakeFrameWork() : "[]";
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void ar_test_step(int frames) {
   if (App().TestHook() && frames > 0) App().StepFrames(frames);
 }

@@ -4,6 +4,7 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -34,7 +35,22 @@ bool UnderAnotherCanvas(const GameObject* o) {
   return false;
 }
 
+Vec4 gSafeInsets{0, 0, 0, 0};
+
+bool StretchedOver(const GameObject* o) {
+  const RectTransform* rt = o->GetComponent<RectTransform>();
+  return rt && rt->anchorMin == Vec2(0, 0) && rt->anchorMax == Vec2(1, 1);
+}
+
 }  // namespace
+
+void SetScreenSafeInsets(Vec4 insets) {
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(insets[i]) || insets[i] < 0) insets[i] = 0;
+  gSafeInsets = insets;
+}
+
+Vec4 ScreenSafeInsets() { return gSafeInsets; }
 
 std::vector<UiElement> LayoutUi(const World& world, int width, int height) {
   std::vector<const Canvas*> canvases;
@@ -47,13 +63,28 @@ std::vector<UiElement> LayoutUi(const World& world, int width, int height) {
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
+  // The safe rectangle in pixels; margins that would leave less than half the
+  // screen are taken as a fault of whoever reported them and left out.
+  Vec4 in = gSafeInsets;
+  if (in.x + in.z > width * 0.5f) in.x = in.z = 0;
+  if (in.y + in.w > height * 0.5f) in.y = in.w = 0;
+  const float safeW = width - in.x - in.z, safeH = height - in.y - in.w;
   std::vector<UiElement> out;
   for (const Canvas* c : canvases) {
-    float scale = c->ScaleFor(width, height);
+    float scale = c->ScaleFor(static_cast<int>(safeW), static_cast<int>(safeH));
     if (scale <= 0) continue;
     Vec4 screen(0, 0, width / scale, height / scale);
+    Vec4 safe(in.x / scale, in.y / scale, safeW / scale, safeH / scale);
     Emit(c->gameObject(), screen * scale, scale, out);
-    Walk(c->gameObject()->transform(), screen, scale, out);
+    for (const Transform* child : c->gameObject()->transform()->Children()) {
+      const GameObject* o = child->gameObject();
+      if (!o->ActiveSelf() || o->IsDestroyed()) continue;
+      const RectTransform* rt = o->GetComponent<RectTransform>();
+      Vec4 parent = StretchedOver(o) ? screen : safe;
+      Vec4 rect = rt ? rt->RectIn(parent) : parent;
+      Emit(o, rect * scale, scale, out);
+      Walk(child, rect, scale, out);
+    }
   }
   return out;
 }

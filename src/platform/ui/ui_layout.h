@@ -23,6 +23,18 @@ struct UiElement {
 
 // Canvases in rising sorting order (ties in creation order), each tree depth first in
 // child order; hidden objects and their subtrees are left out.
+//
+// The interface keeps to the screen's safe area: a canvas is scaled to fit it and
+// its elements are placed in it, except the canvas's own image and the children
+// stretched over the whole canvas (backgrounds, curtains), which fill the screen.
 std::vector<UiElement> LayoutUi(const World& world, int width, int height);
+
+// The screen's unsafe margins in pixels (left, bottom, right, top): a notch, rounded
+// corners, a home bar. One screen per process, so one setting, set by the host that
+// knows them (the browser's env(safe-area-inset-*)); zero unless set. Negative or
+// non-finite margins count as zero, and margins never leave less than half the
+// screen.
+void SetScreenSafeInsets(Vec4 insets);
+Vec4 ScreenSafeInsets();
 
 }  // namespace engine
