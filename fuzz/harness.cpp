@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "game/game.h"
+#include "platform/data/data.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,11 @@
 #include "platform/loop/loop.h"
 
 #include "platform/animation/animation.h"
+#include "platform/data/data.h"
 #include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 
 #include <algorithm>
