@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "level_edits.h"
 #include "platform/core/core.h"
+#include "platform/data/data.h"
 
 #include <random>
 
