@@ -12,6 +12,7 @@
 
 #include "game/game.h"
 #include "platform/data/data.h"
+#include "platform/prefs/prefs.h"
 
 #include <cmath>
 #include <cstdio>
