@@ -94,7 +94,7 @@ class Engine {
   void StopAllRoutines(const Behaviour* owner);
   bool IsRunning(RoutineHandle handle) const;
   // A delayed call; it is dropped when its owner is destroyed, skipped while hidden.
-  void Invoke(Behaviour* owner, std::string name, std::function<void()> call, float delay);
+  void Invoke(Behaviour* owner, std::function<void()> call, float delay);
   // Objects destroyed after a delay (Destroy(object, t)).
   void DestroyLater(GameObject* object, float delay);
 
