@@ -166,6 +166,8 @@ void BM_LongerTrack(benchmark::State& state) {
       bs::Quantile(many.frames, 0.5) / bs::Quantile(one.frames, 0.5);
   state.counters["colliders"] = one.colliders;
   state.counters["colliders_long"] = many.colliders;
+  state.counters["frames"] = static_cast<double>(one.frames.size()) / one.runs;
+  state.counters["frames_long"] = static_cast<double>(many.frames.size()) / many.runs;
   one.Outcome(state, "");
   many.Outcome(state, "_long");
 }

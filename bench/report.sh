@@ -284,11 +284,12 @@ fi
   echo "normal pieces (see \`bench/bench_support.h\`); against the level as it is, both runs"
   echo "in one process. Ratios of the mean frame."
   echo
-  echo "| level | × | colliders | colliders ×F | mean (µs) | mean ×F (µs) | ratio | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| level | × | colliders | colliders ×F | frames | frames ×F | mean (µs) | mean ×F (µs) | ratio | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_LongerTrack/"); do
     echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) |" \
-      "$(get "$n" colliders_long %.0f) | $(get "$n" mean_us) | $(get "$n" mean_long_us) |" \
+      "$(get "$n" colliders_long %.0f) | $(get "$n" frames %.0f) | $(get "$n" frames_long %.0f) |" \
+      "$(get "$n" mean_us) | $(get "$n" mean_long_us) |" \
       "$(get "$n" ratio %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
       "$(get "$n" stacked %.0f) | $(get "$n" won_long %.0f) / $(get "$n" lost_long %.0f) |" \
       "$(get "$n" stacked_long %.0f) |"

@@ -15,7 +15,7 @@ same tables."""
 import random
 
 import track
-from track import Level, RouteError, bag, dog, flasher, frames, gate, glass, lamp, stopper, walkway
+from track import Level, RouteError, bag, dog, flasher, frames, gate, glass, lamp, stopper, walkway, way
 
 COLOURS = ["Red", "Blue", "Yellow", "Purple", "Orange", "Green"]
 SEED = 21
@@ -172,10 +172,10 @@ class Builder:
             pad_z = zf + 22 + self.rng.randint(0, 12)
             meet = track.dog_meets_pad_at(zf, pad_z)
             self.items.append(stopper(pad_z, lane))
-            # Hold the pad's lane from well before the dog comes until after it.
+            # Hold the pad's lane from well before the dog comes until after it, with a
+            # piece now and then on the way.
             self.piece(share, lane=lane, trap=False)
-            while self.z < meet + 6:
-                self.piece(share, lane=lane)
+            self.hold(share, lane, meet + 6)
             return
         elif pad == "walkway":
             lane = self.rng.choice("LCR")
@@ -183,8 +183,7 @@ class Builder:
             wz = self.z + 4
             self.items.append(walkway(wz, 30, lane))
             self.walk_until = wz + 30
-            while self.z < wz + 30:
-                self.piece(share, lane=lane)
+            self.hold(share, lane, wz + 30)
             return
         self.z += 2
 
@@ -194,8 +193,18 @@ class Builder:
         self.items.append(walkway(self.z, length, "full" if full else self.lane))
         self.walk_until = self.z + length
         if not full:
-            while self.z < self.walk_until:
-                self.piece(share, lane=self.lane)
+            self.hold(share, self.lane, self.walk_until)
+
+    def hold(self, share, lane, until):
+        """The route keeps `lane` up to z `until`: a piece, then a stretch without one."""
+        with_piece = False
+        while self.z < until:
+            if with_piece:
+                self.piece(share, lane=lane)
+            else:
+                self.z += self.spacing
+                self.items.append(way(self.z, lane))
+            with_piece = not with_piece
 
 
 def plan(builder, hazards, n_pieces):
@@ -240,6 +249,10 @@ def hazards_for(rng, i, d):
         pool.append(("dog", "walkway"))
     count = 1 + int(round(5 * d)) + rng.randint(0, 1)
     out = [("gate",)]
+    # Treat pads in one lane, not across the track, come more often as the campaign
+    # goes on: one in every level from the middle on.
+    if i > DEBUTS[3][1]:
+        out += [("dog", "lane")] * (1 if d >= 0.4 else 0)
     while len(out) < count:
         h = rng.choice(pool)
         if h[0] == "dog" and sum(1 for x in out if x[0] == "dog") >= (1 if i < DEBUTS[3][1] else 2):

@@ -243,7 +243,17 @@ def canvas():
                        color=(1, 1, 1, 0.7), sprite="circle",
                        extra=[{"type": "UI_Motion", "popDelay": 0.1 + 0.22 * i + 0.12}])])
              for i, (x, y, s) in enumerate([(-150, -175, 100), (0, -160, 124), (150, -175, 100)])]
-    win = banner("Win", 1500, "LEVEL COMPLETE", "GREAT!", (0.22, 0.74, 0.36, 1), stars)
+    # The cheer up close: a small picture under the banner from a camera that looks at
+    # the traveller on the aircraft (the main view has widened and the aircraft is
+    # leaving).
+    cheer = ui("CheerWindow", pos=(0, -500), size=(640, 430), color=(1, 1, 1, 0.96),
+               sprite="rounded", children=[
+                   ui("CheerView", size=(612, 402), extra=[{
+                       "type": "Camera", "fieldOfView": 50, "nearClip": 0.2, "farClip": 700,
+                       "background": [0.63, 0.83, 0.98, 1], "followTag": "Player",
+                       "followOffset": [2.0, 0.9, -3.2], "lookOffset": [0, 1.0, 0]}])])
+    win = banner("Win", 1500, "LEVEL COMPLETE", "GREAT!", (0.22, 0.74, 0.36, 1),
+                 stars + [cheer])
     loose = banner("Loose", -2400, "LEVEL FAILED", "OOPS!", (0.91, 0.27, 0.29, 1), [
         # A line of the banner, not a button: nothing here takes a press.
         ui("Retry", pos=(0, -175), size=(880, 90), color=(0.91, 0.27, 0.29, 0.85),
@@ -416,7 +426,9 @@ def main_aircraft():
     for x in (-6.5, 6.5, -12, 12):
         parts += [cyl((1.5, 3.6, 1.5), (x, y(1.2), 3.2), 4, rot=(90, 0, 0)),
                   cyl((1.1, 0.2, 1.1), (x, y(1.2), 5.05), 5, rot=(90, 0, 0))]
-    target = obj("TargetPosition", position=(0, 0.2, -3.0),
+    # Out at the ramp's end, behind the fuselage's tail: the traveller rides the ramp
+    # up as it closes and stays in sight instead of inside the hull.
+    target = obj("TargetPosition", position=(0, 0.2, -5.2),
                  comment="Where a made jump lands; the traveller then rides the ramp.")
     ramp = obj("Rampant", children=[obj("RampPanel", [renderer(["Nacelle", "Hazard"], [
         box((4.0, 0.3, 6.0), (0, 0, -3.0), 0), box((3.0, 0.02, 5.6), (0, 0.16, -3.0), 1)])],

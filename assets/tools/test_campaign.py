@@ -52,11 +52,14 @@ class Generator(unittest.TestCase):
         first, last = gen[:12], gen[-12:]
         for what, f in (("length", lambda l: l.finish), ("pieces", lambda l: l.total),
                         ("success threshold", lambda l: l.thresholds()[1]),
-                        ("hazards", lambda l: sum(1 for i in l.items if i.kind != "bag"))):
+                        ("hazards", lambda l: sum(1 for i in l.items if i.kind not in ("bag", "way"))),
+                        ("pads in a lane", lambda l: sum(1 for i in l.items
+                                                         if i.kind == "stopper" and i.lane != "full"))):
             self.assertGreater(mean([f(l) for l in last]), mean([f(l) for l in first]), what)
-        # The free stretch between route pieces narrows.
+        # The free stretch between the route's points (its pieces, and where it only
+        # holds a lane) narrows.
         def stretch(level):
-            zs = sorted(i.z for i in level.bags if i.win)
+            zs = [z for z, _ in track.route_path(level)[1:]]
             return mean([b - a for a, b in zip(zs, zs[1:])])
         self.assertLess(mean([stretch(l) for l in last]), mean([stretch(l) for l in first]))
 
@@ -65,7 +68,7 @@ class Generator(unittest.TestCase):
         typical = sorted(l.total for l in gen)[len(gen) // 2]
         for kind, at in campaign.DEBUTS:
             level = gen[at]
-            hazards = {i.kind for i in level.items if i.kind not in ("bag", "stopper", "walkway")}
+            hazards = {i.kind for i in level.items if i.kind not in ("bag", "way", "stopper", "walkway")}
             self.assertLessEqual(len(hazards), 1, "%s in level %d" % (kind, level.number))
             self.assertLessEqual(level.total, typical, "%s in level %d" % (kind, level.number))
 

@@ -266,18 +266,38 @@ void Planner::Advance(const PlanInput& in, const Route& r, size_t i) {
 }
 
 // The beam keeps the kBeam best candidates, best first; among equal keys the one
-// made first comes first, as a stable sort would leave them.
+// made first comes first, as a stable sort would leave them. Keys take few values
+// (a count and a tie-break), so the candidates are counted into one bucket per key.
 void Planner::KeepBest() {
-  order_.clear();
-  for (size_t i = 0; i < next_.size(); ++i) order_.push_back({next_[i].key, static_cast<int>(i)});
-  auto better = [](const Ranked& a, const Ranked& b) {
-    return a.key > b.key || (a.key == b.key && a.index < b.index);
-  };
-  size_t keep = std::min(kBeam, order_.size());
-  if (keep < order_.size()) std::nth_element(order_.begin(), order_.begin() + keep, order_.end(), better);
-  std::sort(order_.begin(), order_.begin() + keep, better);
-  beam_.clear();
-  for (size_t i = 0; i < keep; ++i) beam_.push_back(next_[order_[i].index]);
+  // The distinct keys, in the order first met; neighbours often share theirs.
+  keys_.clear();
+  bucketOf_.clear();
+  int last = -1;
+  for (const Route& r : next_) {
+    if (last < 0 || keys_[last] != r.key) {
+      last = static_cast<int>(std::find(keys_.begin(), keys_.end(), r.key) - keys_.begin());
+      if (last == static_cast<int>(keys_.size())) keys_.push_back(r.key);
+    }
+    bucketOf_.push_back(last);
+  }
+  // Each key's place among them, best first.
+  order_.resize(keys_.size());
+  for (size_t k = 0; k < keys_.size(); ++k) order_[k] = static_cast<int>(k);
+  std::sort(order_.begin(), order_.end(), [&](int a, int b) { return keys_[a] > keys_[b]; });
+  rank_.resize(keys_.size());
+  for (size_t k = 0; k < order_.size(); ++k) rank_[order_[k]] = static_cast<int>(k);
+  starts_.assign(keys_.size() + 1, 0);
+  for (int& b : bucketOf_) {
+    b = rank_[b];
+    ++starts_[b + 1];
+  }
+  for (size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+  const size_t keep = std::min(kBeam, next_.size());
+  beam_.resize(keep);
+  for (size_t i = 0; i < next_.size(); ++i) {
+    int at = starts_[bucketOf_[i]]++;
+    if (static_cast<size_t>(at) < keep) beam_[at] = next_[i];
+  }
 }
 
 Plan Planner::PlanRoute(const PlanInput& in) {

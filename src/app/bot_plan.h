@@ -147,12 +147,9 @@ class Planner {
   std::vector<CoursePoint> course_;
   std::vector<StackNode> stackNodes_;
   std::vector<WayNode> wayNodes_;
-  struct Ranked {
-    float key;
-    int index;
-  };
   std::vector<Route> beam_, next_;
-  std::vector<Ranked> order_;
+  std::vector<float> keys_;  // the distinct keys of a step's candidates
+  std::vector<int> bucketOf_, order_, rank_, starts_;
   std::vector<int> scratch_;
 };
 

@@ -1,6 +1,7 @@
 // --check-scenes: every scene of the build is loaded and set up in a fresh engine,
 // with bad-data errors collected instead of thrown, one line per problem.
 #include "app/runner.h"
+#include "platform/data/data.h"
 
 #include <cstdio>
 #include <filesystem>

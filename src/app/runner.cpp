@@ -6,6 +6,8 @@
 #include "app/bot.h"
 #include "game/game.h"
 #include "game/sounds.h"
+#include "platform/data/data.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 
 #include <algorithm>

@@ -2,7 +2,11 @@
 // classes, and the headless run loop.
 #pragma once
 
+// The entry points set up every service, so they see all of the engine's headers.
+#include "platform/data/data.h"
 #include "platform/loop/loop.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
 
 #include <cstdint>
 #include <filesystem>

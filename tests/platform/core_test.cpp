@@ -44,6 +44,6 @@ TEST(Core, InterpolationClampsTheFraction) {
   EXPECT_FLOAT_EQ(Lerp(2.0f, 4.0f, 7.0f), 4.0f);
   Color c = Lerp(Color{0, 0, 0, 1}, Color{1, 1.2f, 0, 1}, 2.0f);
   EXPECT_FLOAT_EQ(c.g, 1.2f);  // colours are not clamped, only the fraction
-  EXPECT_EQ(Repeat360(-1e-8f), Repeat360(-1e-8f));
+  EXPECT_GE(Repeat360(-1e-8f), 0.0f);  // a tiny negative angle reads back in [0, 360)
   EXPECT_LT(Repeat360(-1e-8f), 360.0f);
 }

@@ -68,6 +68,7 @@ TEST_F(FramePhases, EachWaitResumesInItsStage) {
   // After the physics step the stage is still the previous frame's last one;
   // one-frame waits resume after the updates; end-of-frame waits after routines.
   ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "physics:end");
   EXPECT_EQ(log[1], "frame:update");
   EXPECT_EQ(log[2], "end:routines");
   EXPECT_EQ(log[3], "seconds");

@@ -98,6 +98,21 @@ TEST_F(TallStack, PiecesThatLeaveOrJoinBetweenStepsCount) {
   EXPECT_EQ(Below(0), "-");
 }
 
+// The index keeps the pieces in order of height: one moved far up or down between
+// steps is found at its new height at once, and no longer at its old one.
+TEST_F(TallStack, APieceMovedFarBetweenStepsIsFoundAtItsNewHeight) {
+  RaycastHit hit;
+  pieces[39]->transform()->SetLocalPosition({0, -5, 0});
+  ASSERT_TRUE(s.physics().Raycast({0, -4, 0}, {0, -1, 0}, 2, kTaken, &hit));
+  EXPECT_EQ(hit.gameObject()->Name(), "P39");
+  const Vec3 oldPlace(0, 1 + kPitch * 39 + 0.3f, 0);
+  EXPECT_FALSE(s.physics().Raycast(oldPlace, {0, -1, 0}, 0.2f, kTaken, &hit));
+  pieces[39]->transform()->SetLocalPosition({0, 1 + kPitch * 60, 0});
+  ASSERT_TRUE(s.physics().Raycast({0, 1 + kPitch * 61, 0}, {0, -1, 0}, 1, kTaken, &hit));
+  EXPECT_EQ(hit.gameObject()->Name(), "P39");
+  EXPECT_FALSE(s.physics().Raycast({0, -4, 0}, {0, -1, 0}, 2, kTaken, &hit));
+}
+
 // The test of one collider that answers a piece's downward ray from the stack's order
 // agrees with the cast over every collider, hit for hit, wherever the pieces are.
 TEST_F(TallStack, OneCollidersRayAgreesWithTheWholeCast) {

@@ -181,3 +181,25 @@ TEST_F(DrawList, AShakeMovesOnlyThePictureAndDiesAway) {
   CollectFrame(engine.world(), 540, 960, &view);
   EXPECT_NEAR(glm::length(Screen(view, {0, 2, 0})), 0, 1e-5f) << "and comes to rest";
 }
+
+TEST_F(DrawList, AnInsetCameraLooksAtItsTargetFromItsOffset) {
+  Camera({0, 2, -10}, {0, 0, 0});
+  GameObject* player = engine.world().CreateObject("Traveller");
+  player->SetTag("Player");
+  player->transform()->SetPosition({5, 20, 300});
+  engine::Camera inset;
+  inset.followTag = "Player";
+  inset.followOffset = {2, 0.9f, -3.2f};
+  inset.lookOffset = {0, 1, 0};
+  CollectFrame(engine.world(), 540, 960, &view);
+  FrameView picture;
+  ASSERT_TRUE(CollectInset(engine.world(), inset, 600, 400, view, &picture));
+  EXPECT_FLOAT_EQ(picture.aspect, 1.5f);
+  ExpectNear(picture.cameraPosition, Vec3(7, 20.9f, 296.8f));
+  Vec2 centre = Screen(picture, {5, 21, 300});
+  EXPECT_NEAR(centre.x, 0, 1e-4f);
+  EXPECT_NEAR(centre.y, 0, 1e-4f);
+  EXPECT_GT(Screen(picture, {5, 21.5f, 300}).y, 0.01f) << "up is up";
+  inset.followTag = "Nobody";
+  EXPECT_FALSE(CollectInset(engine.world(), inset, 600, 400, view, &picture));
+}

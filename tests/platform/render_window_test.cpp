@@ -3,6 +3,7 @@
 #include "platform/loop/loop.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/window.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>

@@ -97,10 +97,10 @@ TEST_F(RoutineTest, DelayedCallsRunEarliestFirstAndDieWithTheirObject) {
   auto* a = f.world().CreateObject("A")->AddComponent<Probe>();
   auto* b = f.world().CreateObject("B")->AddComponent<Probe>();
   Take();
-  a->Invoke("late", [] { Note("late"); }, 0.3f);
-  a->Invoke("early", [] { Note("early"); }, 0.15f);
-  a->Invoke("tie", [] { Note("tie"); }, 0.3f);
-  b->Invoke("gone", [] { Note("gone"); }, 0.1f);
+  a->Invoke([] { Note("late"); }, 0.3f);
+  a->Invoke([] { Note("early"); }, 0.15f);
+  a->Invoke([] { Note("tie"); }, 0.3f);
+  b->Invoke([] { Note("gone"); }, 0.1f);
   a->StopAllRoutines();  // does not cancel delayed calls
   f.world().Destroy(b->gameObject());
   f.Step(30);

@@ -11,6 +11,9 @@
 #include "game/game.h"
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/prefs/prefs.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,6 +6,7 @@
 //
 //   ar-showcase --out DIR [--assets DIR] [--size WxH] [--no-emblems]
 #include "game/game.h"
+#include "platform/data/data.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/loop/loop.h"
+#include "platform/prefs/prefs.h"
 
 #include <map>
 #include <string>

@@ -100,9 +100,9 @@ void Dog::Attack() {
   if (glm::distance(transform()->Position(), player) <= kAttackDistance && !attacked) {
     attacked = true;
     AttackState();
-    Invoke("Attacked", [this] { Attacked(); }, 0.3f);
-    Invoke("HardFollow", [this] { HardFollow(); }, 0.15f);
-    Invoke("StopHardFollow", [this] { StopHardFollow(); }, 0.7f);
+    Invoke([this] { Attacked(); }, 0.3f);
+    Invoke([this] { HardFollow(); }, 0.15f);
+    Invoke([this] { StopHardFollow(); }, 0.7f);
   } else if (player.z - PosZ() >= kGiveUpLead && !attacked) {
     StayState();
     StopAllRoutines();

@@ -6,7 +6,9 @@
 
 #include "game/level/curtain_fade.h"
 #include "game/sounds.h"
+#include "platform/data/data.h"
 #include "platform/loop/loop.h"
+#include "platform/prefs/prefs.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,6 +2,7 @@
 #include "game/level/level_number.h"
 
 #include "platform/loop/loop.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 
 #include "game/sounds.h"
 #include "platform/loop/loop.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layout.h"
 

@@ -4,6 +4,7 @@
 #include "game/level/settings_buttons.h"
 #include "game/sounds.h"
 #include "platform/loop/loop.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layout.h"

@@ -112,7 +112,7 @@ engine::Routine Player_MovementController::MoveAsideRoutine() {
       const float steer = engine::Clamp(mouseDisplacementForPos.x * posSensitivity,
                                         -kMaxSteerInput, kMaxSteerInput);
       VelocityX(steer * velocityXMultiplier);
-      Invoke("Clear", [this] { Clear(); }, FixedDeltaTime());
+      Invoke([this] { Clear(); }, FixedDeltaTime());
     } else {
       VelocityX(0);
     }

@@ -86,7 +86,10 @@ void RegisterEngineComponents() {
       .Field("referenceAspect", &Camera::referenceAspect, Range{0.01, 100})
       .Field("nearClip", &Camera::nearClip, Range{1e-4, 1e4})
       .Field("farClip", &Camera::farClip, Range{1e-3, 1e6})
-      .Field("background", &Camera::background, kColorRange);
+      .Field("background", &Camera::background, kColorRange)
+      .Field("followTag", &Camera::followTag)
+      .Field("followOffset", &Camera::followOffset, kPositionRange)
+      .Field("lookOffset", &Camera::lookOffset, kPositionRange);
   r.Register<DirectionalLight>()
       .Field("color", &DirectionalLight::color, kColorRange)
       .Field("intensity", &DirectionalLight::intensity, Range{0, 1e3})

@@ -2,8 +2,11 @@
 #include "platform/loop/loop.h"
 
 #include "platform/animation/animation.h"
+#include "platform/data/data.h"
 #include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 
 #include <algorithm>
@@ -158,12 +161,11 @@ void Engine::StopRoutine(RoutineHandle handle) { routines_->Stop(handle); }
 void Engine::StopAllRoutines(const Behaviour* owner) { routines_->StopAll(owner); }
 bool Engine::IsRunning(RoutineHandle handle) const { return routines_->IsRunning(handle); }
 
-void Engine::Invoke(Behaviour* owner, std::string name, std::function<void()> call,
-                    float delay) {
+void Engine::Invoke(Behaviour* owner, std::function<void()> call, float delay) {
   uint64_t ownerId = owner->Id();
   GameObject* object = owner->gameObject();
   uint64_t objectId = object->Id();
-  delayed_->Add(time_ + delay, ownerId, std::move(name),
+  delayed_->Add(time_ + delay, ownerId,
                 [object, objectId, call = std::move(call)] {
                   // Hidden objects get no calls.
                   if (IsAlive(objectId) && object->ActiveInHierarchy()) call();
@@ -173,7 +175,7 @@ void Engine::Invoke(Behaviour* owner, std::string name, std::function<void()> ca
 void Engine::DestroyLater(GameObject* object, float delay) {
   uint64_t id = object->Id();
   World* world = world_.get();
-  delayed_->Add(time_ + delay, id, "Destroy", [world, object] { world->Destroy(object); });
+  delayed_->Add(time_ + delay, id, [world, object] { world->Destroy(object); });
 }
 
 void Engine::DispatchTrigger(Collider& self, Collider& other, bool enter) {

@@ -18,11 +18,8 @@
 #pragma once
 
 #include "platform/audio/audio.h"
-#include "platform/data/data.h"
 #include "platform/input/input.h"
 #include "platform/loop/routine.h"
-#include "platform/physics/physics.h"
-#include "platform/prefs/prefs.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 
@@ -33,6 +30,15 @@
 #include <vector>
 
 namespace engine {
+
+// The services held behind pointers are only named here: a file that uses one
+// includes that service's own header (physics.h, prefs.h, data.h), so that game
+// code does not compile the scene loader and its JSON library with every class.
+class PhysicsWorld;
+class Renderer;
+class Preferences;
+class PrefsStore;
+class SceneManager;
 
 struct EngineOptions {
   std::filesystem::path assets = "assets";
@@ -88,7 +94,7 @@ class Engine {
   void StopAllRoutines(const Behaviour* owner);
   bool IsRunning(RoutineHandle handle) const;
   // A delayed call; it is dropped when its owner is destroyed, skipped while hidden.
-  void Invoke(Behaviour* owner, std::string name, std::function<void()> call, float delay);
+  void Invoke(Behaviour* owner, std::function<void()> call, float delay);
   // Objects destroyed after a delay (Destroy(object, t)).
   void DestroyLater(GameObject* object, float delay);
 

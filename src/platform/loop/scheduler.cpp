@@ -130,9 +130,8 @@ void RoutineScheduler::Compact() {
                  entries_.end());
 }
 
-void DelayedCalls::Add(double due, uint64_t ownerId, std::string name,
-                       std::function<void()> call) {
-  calls_.push_back({due, seq_++, ownerId, std::move(name), std::move(call)});
+void DelayedCalls::Add(double due, uint64_t ownerId, std::function<void()> call) {
+  calls_.push_back({due, seq_++, ownerId, std::move(call)});
 }
 
 void DelayedCalls::RunDue(double now, const std::function<bool(uint64_t)>& shouldRun) {

@@ -64,7 +64,7 @@ class RoutineScheduler {
 class DelayedCalls {
  public:
   // `ownerId` is the id of the behaviour or object whose life bounds the call.
-  void Add(double due, uint64_t ownerId, std::string name, std::function<void()> call);
+  void Add(double due, uint64_t ownerId, std::function<void()> call);
   // Runs every call due at `now` (scheduled before this stage), earliest first,
   // ties in scheduling order. `shouldRun` may veto a call (a hidden owner).
   void RunDue(double now, const std::function<bool(uint64_t ownerId)>& shouldRun);
@@ -75,7 +75,6 @@ class DelayedCalls {
     double due;
     uint64_t seq;
     uint64_t ownerId;
-    std::string name;
     std::function<void()> call;
   };
   std::vector<Call> calls_;

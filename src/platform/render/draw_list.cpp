@@ -23,24 +23,29 @@ Mat4 PoseMatrix(const BonePose& pose, Vec3 pivot) {
   return glm::translate(m, -pivot);
 }
 
+// The camera part of a view: an eye at `position` looking along `forward`, the
+// picture moved by `shake` in the eye's own x and y.
+void SetCamera(const Camera& camera, Vec3 position, Quat q, Vec2 shake, int width, int height,
+               FrameView* out) {
+  out->cameraPosition = position;
+  out->cameraForward = q * Vec3(0, 0, 1);
+  out->aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  out->fieldOfView = FittedFieldOfView(camera, out->aspect);
+  out->nearClip = camera.nearClip;
+  out->farClip = camera.farClip;
+  out->background = camera.background;
+  Vec3 eye = position + q * Vec3(shake.x, shake.y, 0);
+  Mat4 look = glm::lookAt(eye, eye + out->cameraForward, q * Vec3(0, 1, 0));
+  out->view = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * look;
+  out->projection = ProjectionFor(camera, out->aspect);
+}
+
 void CollectCamera(const World& world, int width, int height, FrameView* out) {
   const Camera* camera = world.MainCamera();
   out->hasCamera = camera != nullptr;
   if (!camera) return;
   const Transform* t = camera->transform();
-  Quat q = t->Rotation();
-  out->cameraPosition = t->Position();
-  out->cameraForward = q * Vec3(0, 0, 1);
-  out->aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-  out->fieldOfView = FittedFieldOfView(*camera, out->aspect);
-  out->nearClip = camera->nearClip;
-  out->farClip = camera->farClip;
-  out->background = camera->background;
-  Vec2 shake = camera->ShakeOffset();
-  Vec3 eye = out->cameraPosition + q * Vec3(shake.x, shake.y, 0);
-  Mat4 look = glm::lookAt(eye, eye + out->cameraForward, q * Vec3(0, 1, 0));
-  out->view = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * look;
-  out->projection = ProjectionFor(*camera, out->aspect);
+  SetCamera(*camera, t->Position(), t->Rotation(), camera->ShakeOffset(), width, height, out);
 }
 
 void CollectParticles(const ParticleSystem& ps, FrameView* out) {
@@ -73,6 +78,25 @@ Vec2 Camera::ShakeOffset() const {
   // Two unrelated quick wobbles, strongest at the knock.
   return Vec2(std::sin(e * 71.0f), std::sin(e * 53.0f + 1.3f)) *
          (shakeAmplitude_ * fade * fade);
+}
+
+bool CollectInset(const World& world, const Camera& inset, int width, int height,
+                  const FrameView& main, FrameView* out) {
+  const GameObject* target = world.FindWithTag(inset.followTag);
+  if (!target || width <= 0 || height <= 0) return false;
+  Vec3 at = target->transform()->Position();
+  Vec3 eye = at + inset.followOffset, look = at + inset.lookOffset - eye;
+  if (glm::length(look) < 1e-4f) return false;
+  // The view mirrors x (see FrameView), so the look rotation is built for +z forward.
+  Quat q = glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0));
+  out->items = main.items;
+  out->particles = main.particles;
+  out->lightDirection = main.lightDirection;
+  out->lightColor = main.lightColor;
+  out->ambient = main.ambient;
+  out->hasCamera = true;
+  SetCamera(inset, eye, q, {0, 0}, width, height, out);
+  return true;
 }
 
 float FittedFieldOfView(const Camera& camera, float aspect) {

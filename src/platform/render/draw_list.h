@@ -55,6 +55,12 @@ float BoundingRadius(const DrawItem& item);
 // Fills `out` (its lists are cleared first, their memory kept for the next frame).
 void CollectFrame(const World& world, int width, int height, FrameView* out);
 
+// The view of an inset camera (see Camera) into a picture of `width` x `height`, with
+// the scene's items taken from the main view `main`. False when the camera's target
+// is missing (nothing to draw).
+bool CollectInset(const World& world, const Camera& inset, int width, int height,
+                  const FrameView& main, FrameView* out);
+
 // The joint of a part's bone: its pivot, or the default joint (see MeshPart::pivot).
 Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part);
 

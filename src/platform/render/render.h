@@ -81,6 +81,15 @@ class Camera : public Component {
   float farClip = 500.0f;
   Color background{0.55f, 0.75f, 0.95f, 1};
 
+  // A camera on an interface object (one with a RectTransform) is an inset: a small
+  // picture drawn into that rectangle, in the interface's order, while the object is
+  // shown. It looks at the object tagged `followTag` from `followOffset` (world units,
+  // from that object) towards the object plus `lookOffset`; its own transform is not
+  // used. The main camera ignores these three.
+  std::string followTag;
+  Vec3 followOffset{0, 2, -5};
+  Vec3 lookOffset{0, 1, 0};
+
   // A short shake of the picture, `amplitude` metres at first and dying away over
   // `seconds`. Drawing only: the camera's transform, and so everything the game reads
   // or traces, stays where the game put it.

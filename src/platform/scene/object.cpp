@@ -77,8 +77,8 @@ void Behaviour::Restart(RoutineHandle& handle, Routine routine) {
   engine().ResumeNew(handle);
 }
 
-void Behaviour::Invoke(std::string name, std::function<void()> call, float delaySeconds) {
-  engine().Invoke(this, std::move(name), std::move(call), delaySeconds);
+void Behaviour::Invoke(std::function<void()> call, float delaySeconds) {
+  engine().Invoke(this, std::move(call), delaySeconds);
 }
 
 GameObject* Behaviour::Find(std::string_view name) const { return world().FindByName(name); }

@@ -157,7 +157,8 @@ class Transform {
 class Component {
  public:
   Component() = default;
-  Component(const Component& other) : enabled_(other.enabled_) {}
+  // A copy starts unattached: no owner, no id.
+  Component(const Component&) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
@@ -184,7 +185,6 @@ class Component {
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
-  bool enabled_ = true;
 };
 
 // Declares the class name and copy of a component; put it first in the class body.
@@ -223,9 +223,9 @@ class Behaviour : public Component {
   // The handle pattern: stop the routine held, store the new one, start it.
   void Restart(RoutineHandle& handle, Routine routine);
 
-  // A delayed call of one of the behaviour's own methods, by name (the name is
-  // traced). Stopping routines does not cancel it; destroying the object does.
-  void Invoke(std::string name, std::function<void()> call, float delaySeconds);
+  // A delayed call of one of the behaviour's own methods. Stopping routines does not
+  // cancel it; destroying the object does.
+  void Invoke(std::function<void()> call, float delaySeconds);
 
   // Scene look-ups (skip hidden objects).
   GameObject* Find(std::string_view name) const;
@@ -456,8 +456,6 @@ class World {
   std::vector<Behaviour*> behaviours_;
   std::vector<Component*> presenters_;
   std::vector<Behaviour*> startQueue_;
-  std::vector<std::unique_ptr<GameObject>> graveyard_;
-  std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<std::string> layerNames_;
   bool needsCompact_ = false;
 };

@@ -10,10 +10,8 @@ namespace engine {
 
 void Transform::MarkDirty() {
   ++writeCount_;
-  if (dirty_) {
-    // Children of a dirty transform are dirty already, unless they were read since;
-    // reading a child reads this transform first, so walking on is still needed.
-  }
+  // Children of a dirty transform may have been read (and so cleaned) since it was
+  // marked, so the walk goes on even when this one is dirty already.
   dirty_ = true;
   if (watcher_) watcher_->Moved(watchSlot_);
   for (Transform* c : children_) c->MarkDirty();

@@ -4,7 +4,9 @@
 // Destroyed objects leave every list at once but stay in memory until
 // ReclaimDestroyed at the end of the frame, so pointers held during the frame stay
 // valid. Ids are process-wide and never reused, which is what WeakRef relies on.
+#include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
+#include "platform/render/render.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Walks the canvases of a world into a flat draw list (see ui_layout.h).
 #include "platform/ui/ui_layout.h"
 
+#include "platform/render/render.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,8 @@ namespace {
 void Emit(const GameObject* o, Vec4 rect, float scale, std::vector<UiElement>& out) {
   if (const Image* image = o->GetComponent<Image>()) out.push_back({rect, scale, image, nullptr});
   if (const Text* text = o->GetComponent<Text>()) out.push_back({rect, scale, nullptr, text});
+  if (const Camera* camera = o->GetComponent<Camera>())
+    out.push_back({rect, scale, nullptr, nullptr, camera});
 }
 
 // `parent` is in canvas units; the output is in pixels.

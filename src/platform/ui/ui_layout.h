@@ -5,6 +5,10 @@
 
 #include "platform/ui/ui.h"
 
+namespace engine {
+class Camera;
+}
+
 #include <vector>
 
 namespace engine {
@@ -12,8 +16,9 @@ namespace engine {
 struct UiElement {
   Vec4 rect;     // x, y, width, height in pixels
   float scale;   // canvas units to pixels
-  const Image* image = nullptr;  // one of the two is set
+  const Image* image = nullptr;  // one of the three is set
   const Text* text = nullptr;
+  const Camera* camera = nullptr;  // an inset picture (see Camera), drawn by the renderer
 };
 
 // Canvases in rising sorting order (ties in creation order), each tree depth first in

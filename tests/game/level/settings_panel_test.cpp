@@ -156,6 +156,7 @@ TEST(SettingsPanel, FitsSmallPhonesAndLandscape) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     int shown = 0;
     for (const auto& e : engine::LayoutUi(f->world(), s.w, s.h)) {
+      if (e.camera) continue;  // an inset picture (the win's cheer), not the panel's
       const engine::Component* c = e.image ? static_cast<const engine::Component*>(e.image)
                                            : static_cast<const engine::Component*>(e.text);
       bool inPanel = false;

@@ -262,7 +262,14 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
 }
 
 void ScenePass::Draw(const FrameView& view, int width, int height, GLuint target) {
+  Draw(view, Vec4(0, 0, width, height), target);
+}
+
+void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   if (!Ready()) return;
+  const GLint x = static_cast<GLint>(inset.x), y = static_cast<GLint>(inset.y);
+  const GLsizei width = static_cast<GLsizei>(inset.z), height = static_cast<GLsizei>(inset.w);
+  if (width <= 0 || height <= 0) return;
   Mat4 lightViewProjection = FitShadow(view);
   Gather(view, lightViewProjection);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -271,10 +278,13 @@ void ScenePass::Draw(const FrameView& view, int width, int height, GLuint target
   DrawShadows(lightViewProjection);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, width, height);
+  glViewport(x, y, width, height);
+  glScissor(x, y, width, height);
+  glEnable(GL_SCISSOR_TEST);  // an inset clears only its own rectangle
   glDepthMask(GL_TRUE);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   DrawSky(view);
 
   // The view mirrors x (see FrameView), which turns outward faces clockwise.

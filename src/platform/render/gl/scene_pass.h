@@ -18,8 +18,10 @@ class ScenePass {
   ScenePass();
   ~ScenePass();
   bool Ready() const { return lit_ && depth_ && sky_; }
-  // Draws into `target` (a framebuffer name; the shadow pass binds its own).
+  // Draws into `target` (a framebuffer name; the shadow pass binds its own), into the
+  // whole of it or, for an inset, into the pixel rectangle `inset` (x, y, w, h).
   void Draw(const FrameView& view, int width, int height, GLuint target);
+  void Draw(const FrameView& view, Vec4 inset, GLuint target);
 
   struct Stats {
     int batches = 0;

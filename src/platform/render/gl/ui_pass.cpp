@@ -100,15 +100,20 @@ void UiPass::AddText(const UiElement& e) {
     AddQuad(q.lo, q.hi, q.uvLo, q.uvHi, text.color, 3, 0);
 }
 
-void UiPass::Draw(const std::vector<UiElement>& elements, int width, int height) {
-  if (!program_ || elements.empty()) return;
+void UiPass::Draw(const std::vector<UiElement>& elements, size_t first, size_t last, int width,
+                  int height) {
+  if (!program_ || first >= last) return;
   if (!fontTried_) {
     fontTried_ = true;
     std::string error;
     if (!font_.Load(DefaultFontPath(), &error)) Log(error + "; text is not drawn");
   }
   vertices_.clear();
-  for (const UiElement& e : elements) e.image ? AddImage(e) : AddText(e);
+  for (size_t i = first; i < last && i < elements.size(); ++i) {
+    const UiElement& e = elements[i];
+    if (e.image) AddImage(e);
+    else if (e.text) AddText(e);
+  }
   if (vertices_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

@@ -16,7 +16,10 @@ class UiPass {
   UiPass();
   ~UiPass();
   bool Ready() const { return program_ != 0; }
-  void Draw(const std::vector<UiElement>& elements, int width, int height);
+  // Draws elements [first, last) of the list; insets (camera elements) are left to the
+  // renderer.
+  void Draw(const std::vector<UiElement>& elements, size_t first, size_t last, int width,
+            int height);
 
  private:
   struct Vertex {
