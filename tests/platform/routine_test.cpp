@@ -164,3 +164,19 @@ TEST_F(RoutineTest, ObjectsCreatedHiddenAreSetUpWhenFirstShown) {
   o->SetActive(true);
   EXPECT_EQ(Take(), (std::vector<std::string>{"later.Awake"}));
 }
+
+// A delayed call that falls due while its object is hidden does not reach it, not
+// even once the object is shown again; its neighbour on a shown object runs.
+TEST_F(RoutineTest, DelayedCallsDoNotReachHiddenObjects) {
+  auto* hidden = f.world().CreateObject("Hidden")->AddComponent<Probe>();
+  auto* shown = f.world().CreateObject("Shown")->AddComponent<Probe>();
+  int hiddenCalls = 0, shownCalls = 0;
+  hidden->Invoke([&] { ++hiddenCalls; }, 0.1f);
+  shown->Invoke([&] { ++shownCalls; }, 0.1f);
+  hidden->gameObject()->SetActive(false);
+  f.StepSeconds(0.2);
+  hidden->gameObject()->SetActive(true);
+  f.StepSeconds(0.2);
+  EXPECT_EQ(hiddenCalls, 0);
+  EXPECT_EQ(shownCalls, 1);
+}
