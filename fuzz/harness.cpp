@@ -2,7 +2,12 @@
 #include "harness.h"
 
 #include "game/game.h"
+#include "level_edits.h"
+#include "platform/core/core.h"
 #include "platform/data/data.h"
+#include "platform/prefs/prefs.h"
+
+#include <random>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +27,50 @@ std::unique_ptr<engine::Engine> MakeEngine(const std::filesystem::path& assets) 
 }
 
 namespace {
+long g_inputs = 0, g_reached = 0;
+
+void PrintReach() {
+  std::fprintf(stderr, "fuzz: reach: %ld of %ld inputs set up and played at least one frame\n",
+               g_reached, g_inputs);
+}
+
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "fuzz: bad data raised something other than a SceneError: %s\n", what);
   std::abort();
 }
 }  // namespace
 
+long Reached() { return g_reached; }
+
+void OpenLaunchScene(engine::Engine& e) {
+  e.prefs().SetInt("check", 1);
+  e.prefs().SetInt("sceneIndex", -1);
+  e.scenes().LoadBuildList();
+  e.scenes().LoadScene(0);
+  e.Step(1.0f / 60.0f);
+}
+
+size_t MutateJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                  size_t (*bytes)(uint8_t*, size_t, size_t)) {
+  static soak::LevelEditor* editor = [] {
+    game::RegisterGameComponents();
+    return new soak::LevelEditor(Assets(), 1);
+  }();
+  const std::string text = Text(data, size);
+  if (seed % 5 == 0 || engine::JsonNesting(text) > 4 * engine::kMaxJsonNesting)
+    return bytes(data, size, maxSize);
+  engine::Json j = engine::Json::parse(text, nullptr, false);
+  if (j.is_discarded()) return bytes(data, size, maxSize);
+  for (unsigned k = 0, n = 1 + seed % 3; k < n; ++k) editor->Edit(j);
+  const std::string out = j.dump();
+  if (out.size() > maxSize) return bytes(data, size, maxSize);
+  std::copy(out.begin(), out.end(), data);
+  return out.size();
+}
+
 void Play(engine::Engine& e, const std::function<void()>& load) {
   constexpr float kFrame = 1.0f / 60.0f;
+  if (g_inputs++ == 0) std::atexit(PrintReach);
   try {
     load();
     // A few frames: first-frame calls, updates, physics steps and routines; then a
@@ -39,6 +80,7 @@ void Play(engine::Engine& e, const std::function<void()>& load) {
       if (frame > 4 && frame < 20) e.input().Set({true, {540.0f + 40.0f * (frame - 4), 600}});
       if (frame == 20) e.input().Set({false, {1000, 600}});
       e.Step(kFrame);
+      if (frame == 0) ++g_reached;
     }
   } catch (const engine::SceneError&) {
   } catch (const std::exception& err) {

@@ -25,6 +25,20 @@ std::unique_ptr<engine::Engine> MakeEngine(const std::filesystem::path& assets);
 // other exception is a fault, and aborts so that the fuzzer keeps the input.
 void Play(engine::Engine& e, const std::function<void()>& load);
 
+// Opens the launch scene as the game does, with stored progress that names no level,
+// and runs its first frame: the manager and the curtain are then in place, kept
+// alive, for the level that the caller builds next.
+void OpenLaunchScene(engine::Engine& e);
+
+// How many inputs so far got through set-up and played at least one frame (printed
+// at exit as the target's reach).
+long Reached();
+
+// A structure-aware mutation of JSON input (tools/soak/level_edits.h), falling back
+// on `bytes` (libFuzzer's own mutation) for input that is not JSON, now and then.
+size_t MutateJson(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                  size_t (*bytes)(uint8_t*, size_t, size_t));
+
 // The input as text.
 inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);

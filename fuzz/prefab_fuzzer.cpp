@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto e = fuzz::MakeEngine(g_assets);
   fuzz::Play(*e, [&] {
+    fuzz::OpenLaunchScene(*e);
     engine::SceneLoader& loader = e->scenes().Loader();
     engine::GameObject* templ = loader.Prefab("prefabs/fuzz.json");
     e->world().Instantiate(*templ);
@@ -61,3 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   return 0;
 }
+
+#ifdef AR_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned seed) {
+  return fuzz::MutateJson(data, size, maxSize, seed, LLVMFuzzerMutate);
+}
+#endif

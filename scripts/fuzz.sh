@@ -17,7 +17,11 @@ build=build/reliability-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   -DAR_BUILD_FUZZ=ON -DAR_BUILD_GL=OFF -DAR_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DCMAKE_CXX_FLAGS=-Wno-unknown-warning-option >/dev/null
-cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}") fuzz_dict
+# The dictionary of scenes and prefabs: the hand-written tokens plus every registered
+# class and field and every prefab path, as the code has them now.
+cat fuzz/scene.dict > "$build/scene.dict"
+"$build/fuzz/fuzz_dict" >> "$build/scene.dict"
 
 mkdir -p "$build/findings"
 status=0
@@ -25,8 +29,9 @@ for t in "${targets[@]}"; do
   seeds=("fuzz/corpus/$t")
   dict=()
   case "$t" in
-    scene) seeds+=(assets/scenes); dict=(-dict=fuzz/scene.dict) ;;
-    prefab) seeds+=(assets/prefabs); dict=(-dict=fuzz/scene.dict) ;;
+    # Inputs up to 1 MB, so that values nested past the depth limit are reachable.
+    scene) seeds+=(assets/scenes); dict=(-dict="$build/scene.dict" -max_len=1048576) ;;
+    prefab) seeds+=(assets/prefabs); dict=(-dict="$build/scene.dict" -max_len=1048576) ;;
   esac
   mkdir -p "$build/work/$t"
   log="$build/findings/$t.log"
@@ -38,6 +43,9 @@ for t in "${targets[@]}"; do
   last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
   runs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$last")
   echo "fuzz: $t: ${runs:-0} runs, $(( ${runs:-0} / seconds )) per second; ${last#*: }"
+  # Reach: the corpus gathered, run once; the harness counts what got to play.
+  "$build/fuzz/fuzz_$t" -runs=0 "${dict[@]}" "$build/work/$t" 2>&1 | grep '^fuzz: reach' | tail -n 1 |
+    sed "s/^fuzz:/fuzz: $t:/" || true
   if ls "$build/findings/$t-"* >/dev/null 2>&1; then
     echo "fuzz: $t: findings:" && ls "$build/findings/$t-"*
     status=1

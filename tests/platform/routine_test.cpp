@@ -84,13 +84,24 @@ TEST_F(RoutineTest, StartingRunsTheFirstStepAtOnceAndStoppingEndsIt) {
 }
 
 TEST_F(RoutineTest, SecondsEndOnTheFrameThatReachesThem) {
-  auto* p = f.world().CreateObject("P")->AddComponent<Probe>();
-  f.Step();  // frame 1
-  Take();
-  p->StartRoutine(p->Waiter(0.3f));  // from t = 1/60: due at frame 19 exactly
-  f.Step(30);
-  auto l = Take();
-  EXPECT_NE(std::find(l.begin(), l.end(), "p.waited@19"), l.end());
+  // Started in frame 1; a frame time that adds up in floats still ends on the frame
+  // whose time reaches the wait, neither one early nor one late.
+  struct Case {
+    float dt, seconds;
+    const char* waited;
+  };
+  for (Case c : {Case{1.0f / 60, 0.3f, "p.waited@19"}, Case{0.02f, 0.3f, "p.waited@16"},
+                 Case{0.02f, 1.0f, "p.waited@51"}, Case{0.02f, 2.0f, "p.waited@101"}}) {
+    SCOPED_TRACE(c.waited);
+    testsupport::GameFixture g;
+    auto* p = g.world().CreateObject("P")->AddComponent<Probe>();
+    g.Step(1, c.dt);
+    Take();
+    p->StartRoutine(p->Waiter(c.seconds));
+    g.Step(static_cast<int>(c.seconds / c.dt) + 5, c.dt);
+    auto l = Take();
+    EXPECT_NE(std::find(l.begin(), l.end(), c.waited), l.end()) << ::testing::PrintToString(l);
+  }
 }
 
 TEST_F(RoutineTest, DelayedCallsRunEarliestFirstAndDieWithTheirObject) {
@@ -152,4 +163,20 @@ TEST_F(RoutineTest, ObjectsCreatedHiddenAreSetUpWhenFirstShown) {
   EXPECT_TRUE(Take().empty());
   o->SetActive(true);
   EXPECT_EQ(Take(), (std::vector<std::string>{"later.Awake"}));
+}
+
+// A delayed call that falls due while its object is hidden does not reach it, not
+// even once the object is shown again; its neighbour on a shown object runs.
+TEST_F(RoutineTest, DelayedCallsDoNotReachHiddenObjects) {
+  auto* hidden = f.world().CreateObject("Hidden")->AddComponent<Probe>();
+  auto* shown = f.world().CreateObject("Shown")->AddComponent<Probe>();
+  int hiddenCalls = 0, shownCalls = 0;
+  hidden->Invoke([&] { ++hiddenCalls; }, 0.1f);
+  shown->Invoke([&] { ++shownCalls; }, 0.1f);
+  hidden->gameObject()->SetActive(false);
+  f.StepSeconds(0.2);
+  hidden->gameObject()->SetActive(true);
+  f.StepSeconds(0.2);
+  EXPECT_EQ(hiddenCalls, 0);
+  EXPECT_EQ(shownCalls, 1);
 }

@@ -188,6 +188,8 @@ class ComponentRegistry {
     return ComponentTypeBuilder<T>(&t);
   }
   const ComponentType* Find(const std::string& name) const;
+  // Every class registered, by name (tools list them: the fuzzers' dictionary).
+  const std::map<std::string, ComponentType>& Types() const { return types_; }
 
  private:
   std::map<std::string, ComponentType> types_;

@@ -16,6 +16,13 @@ TEST(LevelBadge, ShowsTheStoredLevelAndNamesAMissingText) {
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->GetComponent<engine::Text>()->text, "LEVEL 17");
 
+  // A first run has no level stored yet: it is level 1, whatever the text said before.
+  testsupport::GameFixture first;
+  first.Load(R"({"objects": [{"name": "LevelNumber",
+    "components": [{"type": "Text", "text": "LEVEL ?"}, {"type": "UI_LevelNumber"}]}]})");
+  first.Step();
+  EXPECT_EQ(first.Get<engine::Text>("LevelNumber")->text, "LEVEL 1");
+
   testsupport::GameFixture g;
   g.Load(R"({"objects": [{"name": "Badge", "components": [{"type": "UI_LevelNumber"}]}]})");
   try {
