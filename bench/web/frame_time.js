@@ -1,5 +1,5 @@
 // The game's own work per frame in the browser, and its heap over many levels.
-//   node bench/web/frame_time.js [--levels N] [--json FILE]
+//   node bench/web/frame_time.js [--levels N] [--frames N] [--json FILE]
 //
 // Frame work: the bot plays level 1 in headless chromium (SwiftShader WebGL2, a
 // 390 x 844 phone at device pixel ratio 2), every frame drawn, once at full speed
@@ -32,28 +32,35 @@ function quantile(xs, q) {
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
 }
 
-const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && /^(Complete|Fail)/.test(e.detail));
+const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && e.status !== 'Start');
 
-async function playLevel(browser, url, rate) {
+async function playLevel(browser, url, rate, maxFrames) {
   const { context, page, log } = await h.phone(browser);
+  page.on('crash', () => console.error('(the page crashed)'));
+  page.on('close', () => console.error('(the page closed)'));
   try {
     await page.goto(url + '?test=1');
     await h.ready(page);
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-    await page.evaluate(() => airportTest.takeFrameWork());
-    await page.evaluate(() => airportTest.bot('success'));
+    // Frames stepped by the page, each drawn and timed as in play; the browser's own
+    // frames are held, so that a software GPU's pace does not set the length of
+    // the run. Between chunks the page yields and the GPU process catches up.
+    await page.evaluate(() => { airportTest.pause(true); airportTest.takeFrameWork(); airportTest.bot('success'); });
     const started = Date.now();
     let s = await h.state(page);
-    while (!outcome(s) && Date.now() - started < 10 * 60 * 1000) {
-      await new Promise((r) => setTimeout(r, 1000));
+    while (!outcome(s) && s.frame < maxFrames && Date.now() - started < 10 * 60 * 1000) {
+      await page.evaluate(() => airportTest.stepDrawn(20));
       s = await h.state(page);
+      if (process.env.AR_BENCH_VERBOSE) console.error(`  frame ${s.frame} z ${s.player?.z}`);
     }
     const work = await page.evaluate(() => airportTest.takeFrameWork());
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const end = outcome(s);
     return {
-      rate, frames: work.length, outcome: end ? end.detail : 'no end within 10 minutes',
+      rate, frames: work.length,
+      outcome: end ? `${end.status} ${end.progression}` : s.frame >= maxFrames ? `stopped at frame ${s.frame}, level not over`
+                                                                              : 'no end within 10 minutes',
       medianMs: quantile(work, 0.5), p99Ms: quantile(work, 0.99), maxMs: Math.max(...work),
       meanMs: work.reduce((a, b) => a + b, 0) / work.length,
       errors: h.errorsIn(log).length,
@@ -90,11 +97,16 @@ async function heapOverLevels(browser, url, levels) {
 
 async function main() {
   const levels = Number(option('--levels', 20));
+  // A whole level by default; --frames N stops each run after N frames (quicker).
+  const maxFrames = Number(option('--frames', Infinity));
   const server = await h.serve(h.buildDir);
   const browser = await h.launch();
   try {
     const runs = [];
-    for (const rate of [1, 4]) runs.push(await playLevel(browser, server.url, rate));
+    for (const rate of [1, 4]) {
+      runs.push(await playLevel(browser, server.url, rate, maxFrames));
+      console.error(`(CPU ${rate}x done: ${runs[runs.length - 1].frames} frames)`);
+    }
     console.log('web frame work per drawn frame (bot on level 1, 390x844 @2x, SwiftShader)');
     for (const r of runs) {
       console.log(`  CPU ${r.rate}x: median ${r.medianMs.toFixed(2)} ms, p99 ${r.p99Ms.toFixed(2)} ms, ` +
@@ -107,7 +119,7 @@ async function main() {
                 `p99 x${(t.p99Ms / runs[0].p99Ms).toFixed(2)}; goal at 4x median <= ` +
                 `${goals.throttledMedianMs} ms, p99 <= ${goals.throttledP99Ms} ms: ${ok ? 'within goal' : 'OVER GOAL'}`);
 
-    const heap = await heapOverLevels(browser, server.url, levels);
+    const heap = levels > 0 ? await heapOverLevels(browser, server.url, levels) : [];
     console.log(`heap in use at each level's start, ${heap.length} levels in one page (KB):`);
     console.log('  ' + heap.map((x) => `${x.level}:${(x.heapBytes / 1024).toFixed(0)}`).join(' '));
     const last = heap[heap.length - 1];

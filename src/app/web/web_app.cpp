@@ -187,6 +187,16 @@ void WebApp::SetHidden(bool hidden) {
   }
 }
 
+void WebApp::StepDrawnFrames(int frames) {
+  if (failed_ || !engine_) return;
+  for (int i = 0; i < frames && !failed_; ++i) {
+    double start = emscripten_get_now();
+    FitCanvas();
+    Advance(kFixedFrame);
+    if (frameWork_.size() < kKeptFrameWork) frameWork_.push_back(emscripten_get_now() - start);
+  }
+}
+
 void WebApp::StepFrames(int frames) {
   if (failed_ || !engine_) return;
   engine_->SetRenderer(nullptr, width_, height_);

@@ -33,6 +33,8 @@ class WebApp {
   std::string StateJson() const;
   // Advances `frames` frames of 1/60 s without drawing them.
   void StepFrames(int frames);
+  // Advances `frames` frames of 1/60 s, each drawn and its work timed as in play.
+  void StepDrawnFrames(int frames);
   void StartBot(const std::string& aim);
   // The work of every frame drawn since the last call, in ms, as a JSON array.
   std::string TakeFrameWork();

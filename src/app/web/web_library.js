@@ -346,6 +346,7 @@ mergeInto(LibraryManager.library, {
     window.airportTest = {
       state: function () { return JSON.parse(UTF8ToString(_ar_test_state())); },
       step: function (frames) { _ar_test_step(frames | 0); },
+      stepDrawn: function (frames) { _ar_test_step_drawn(frames | 0); },
       takeFrameWork: function () { return JSON.parse(UTF8ToString(_ar_test_frame_work())); },
       pause: function (paused) { _ar_test_pause(paused ? 1 : 0); },
       bot: function (aim) {

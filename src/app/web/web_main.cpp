@@ -32,6 +32,10 @@ EMSCRIPTEN_KEEPALIVE const char* ar_test_frame_work() {
   return text.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE void ar_test_step_drawn(int frames) {
+  if (App().TestHook() && frames > 0) App().StepDrawnFrames(frames);
+}
+
 EMSCRIPTEN_KEEPALIVE void ar_test_step(int frames) {
   if (App().TestHook() && frames > 0) App().StepFrames(frames);
 }
