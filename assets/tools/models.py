@@ -81,6 +81,16 @@ def traveller_parts():
     return body + left + mirror(left)
 
 
+def dust():
+    """The puff where the stack lands at the finish: at the bottom piece's base, which
+    comes to rest on the ground. A look only, emitted untraced."""
+    return obj("Dust", [{"type": "ParticleSystem", "burstCount": 64, "speed": 4.2, "spread": 85,
+                         "lifetime": 1.4, "gravity": 0.6, "size": 0.42, "drag": 3.0,
+                         "spin": 120,
+                         "colors": [[0.86, 0.82, 0.74, 1], [0.78, 0.74, 0.68, 1],
+                                    [0.93, 0.9, 0.84, 1]]}], position=(0, 1.6, 0))
+
+
 def player():
     return obj("Player", [
         {"type": "Rigidbody", "mass": 1, "freezeRotationX": True, "freezeRotationY": True,
@@ -97,7 +107,7 @@ def player():
         {"type": "Player_Finish"},
         {"type": "Player_Enemies", "dogPf": {"prefab": "prefabs/dog.json"}},
         {"type": "Player_LuggageRadar"},
-    ], [obj("Stack", [{"type": "Stack"}],
+    ], [obj("Stack", [{"type": "Stack"}], [dust()],
             comment="The carried pile; the bottom piece sits 1.582 above the feet.")],
         tag="Player", layer="Player",
         comment="The traveller: feet at the origin, facing +z, about 1.55 tall.")

@@ -14,6 +14,7 @@
 #include "game/player/player_states.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 
@@ -186,6 +187,9 @@ engine::Routine Stack::FallRoutine() {
     co_await engine::NextFrame{};
   }
   transform()->SetPosition(b);
+  // Dust where the pile lands (a look only: not traced, decides nothing).
+  if (engine::Transform* dust = transform()->Find("Dust"))
+    if (auto* puff = dust->gameObject()->GetComponent<engine::ParticleSystem>()) puff->Emit();
   MakeLedder();
   playerFinish->MoveUp();
 }

@@ -46,11 +46,13 @@ uint32_t SeedFor(const GameObject* o) {
 }  // namespace
 
 void ParticleSystem::Play() {
+  if (GameObject* o = gameObject()) engine().trace().Record(o->Name(), ParticleEvent{"play"});
+  Emit();
+}
+
+void ParticleSystem::Emit() {
   GameObject* o = gameObject();
-  if (o) {
-    engine().trace().Record(o->Name(), ParticleEvent{"play"});
-    if (!seeded_) seed_ = SeedFor(o), seeded_ = true;
-  }
+  if (o && !seeded_) seed_ = SeedFor(o), seeded_ = true;
   playing_ = true;
   float half = Clamp(spread, 0, 180) * kDeg2Rad;
   for (int i = 0; i < burstCount; ++i) {

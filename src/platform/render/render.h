@@ -134,6 +134,9 @@ class ParticleSystem : public Component {
   };
 
   void Play();  // traced; emits one burst (the pieces of earlier bursts fly on)
+  // A look-only burst that no game rule asks for (dust where something lands): the
+  // same burst as Play, not traced.
+  void Emit();
   void Stop();  // no new bursts; pieces in flight live out their lifetime
   bool IsPlaying() const { return playing_; }
   // Advances the pieces in flight; the frame loop calls it once per frame.
