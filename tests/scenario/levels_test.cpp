@@ -4,7 +4,7 @@
 // scene data checks clean. One CTest test per level, so that ctest -j plays them side
 // by side.
 #include "app/bot.h"
-#include "app/runner.h"
+#include "support/game_at_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,7 @@ int SceneCount() {
 }
 
 Outcome Play(int scene, const std::string& aim) {
-  app::RunOptions o;
-  o.assets = AR_ASSETS_DIR;
-  o.memoryPrefs = true;
-  auto e = app::MakeGameEngine(o);
-  e->prefs().SetInt("check", 1);
-  e->prefs().SetInt("sceneIndex", scene);
+  auto e = testsupport::GameAtScene(scene);
   Outcome out;
   double outcomeAt = 0;
   e->trace().keepEvents = false;

@@ -2,7 +2,7 @@
 // frictionless capsule on the track): a finger pressed and held from the start and
 // never moved, so the traveller runs straight down the middle lane. Speeds and the
 // dog are read from the trace and from snapshots of the world.
-#include "app/runner.h"
+#include "support/game_at_scene.h"
 #include "platform/data/data.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class StraightRun {
  public:
   explicit StraightRun(int scene) {
-    app::RunOptions o;
-    o.assets = AR_ASSETS_DIR;
-    o.memoryPrefs = true;
-    engine_ = app::MakeGameEngine(o);
-    engine_->prefs().SetInt("check", 1);
-    engine_->prefs().SetInt("sceneIndex", scene);
+    engine_ = testsupport::GameAtScene(scene);
     engine_->trace().recordLifecycle = true;
   }
   engine::Engine& engine() { return *engine_; }

@@ -3,7 +3,7 @@
 // straight run moves on from the one before by about as much as the others; and a
 // drawn run plays exactly as a headless one. Skipped where no EGL display is to be had.
 #include "app/bot.h"
-#include "app/runner.h"
+#include "support/game_at_scene.h"
 #include "platform/data/data.h"
 #include "platform/render/gl/offscreen.h"
 
@@ -32,15 +32,7 @@ class OffscreenStage : public engine::Renderer {
   std::vector<uint8_t> pixels;
 };
 
-std::unique_ptr<engine::Engine> Level(int scene) {
-  app::RunOptions o;
-  o.assets = AR_ASSETS_DIR;
-  o.memoryPrefs = true;
-  auto e = app::MakeGameEngine(o);
-  e->prefs().SetInt("check", 1);
-  e->prefs().SetInt("sceneIndex", scene);
-  return e;
-}
+std::unique_ptr<engine::Engine> Level(int scene) { return testsupport::GameAtScene(scene); }
 
 bool HaveOffscreenGl() {
   std::string error;

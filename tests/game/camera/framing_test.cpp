@@ -3,7 +3,7 @@
 // of the track, the character's bounds and the top piece's bounds project inside the
 // picture and below the interface at the top of the screen. Every level of the build is
 // checked with the tallest stacks its own luggage can make.
-#include "app/runner.h"
+#include "support/game_at_scene.h"
 #include "game/camera/main_camera.h"
 #include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
@@ -57,12 +57,7 @@ bool Project(const engine::FrameView& view, int w, int h, const std::vector<engi
 class Level {
  public:
   explicit Level(int scene) {
-    app::RunOptions o;
-    o.assets = AR_ASSETS_DIR;
-    o.memoryPrefs = true;
-    engine_ = app::MakeGameEngine(o);
-    engine_->prefs().SetInt("check", 1);
-    engine_->prefs().SetInt("sceneIndex", scene);
+    engine_ = testsupport::GameAtScene(scene);
     for (int i = 0; i < 10 && !world().FindByName("Stack"); ++i) engine_->Step(1.0f / 60);
   }
   engine::World& world() { return engine_->world(); }
