@@ -1,5 +1,6 @@
 // Scene data: building objects, references, prefab copies and the errors for bad data.
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include "platform/render/render.h"
 
@@ -40,12 +41,7 @@ struct LoaderTest : ::testing::Test {
 };
 
 std::string ErrorOf(GameFixture& f, const std::string& json) {
-  try {
-    f.Load(json, "bad.json");
-  } catch (const SceneError& e) {
-    return e.what();
-  }
-  return "";
+  return testsupport::SceneErrorOf([&] { f.Load(json, "bad.json"); });
 }
 }  // namespace
 

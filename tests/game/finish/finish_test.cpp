@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 
@@ -290,15 +291,8 @@ TEST(FinishScene, MissingCollaboratorsAreNamedSceneErrors) {
     SCOPED_TRACE(c.field);
     Json level = finishtest::Level(LevelSetup{});
     c.breakIt(level);
-    try {
-      LevelRun r(std::vector<Json>{level});
-      ADD_FAILURE() << "the level loaded";
-    } catch (const engine::SceneError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("levels/level1.json"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.owner), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
+    testsupport::ExpectSceneError([&] { LevelRun r(std::vector<Json>{level}); },
+                                  {"levels/level1.json", c.owner, c.field});
   }
 }
 
