@@ -5,6 +5,7 @@
 #include "app/bot.h"
 #include "support/game_at_scene.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
 #include "platform/render/gl/offscreen.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <unordered_set>
