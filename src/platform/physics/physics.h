@@ -171,8 +171,8 @@ class PhysicsWorld {
   LayerMatrix& Layers() { return layers_; }
   const LayerMatrix& Layers() const { return layers_; }
   // A check on the world's memory of what changed: when set, every step re-reads
-  // every collider and every body's parts, and the ray index is made afresh, as if
-  // nothing were remembered between steps. Slow; the trace-identity test plays every
+  // every collider and every body's parts, every shape that moved is built afresh,
+  // and the ray index is made afresh, as if nothing were remembered between steps. Slow; the trace-identity test plays every
   // level both ways and expects the same trace.
   bool rereadAll = false;
 

@@ -52,6 +52,7 @@ struct ColliderProxy {
   bool read = false;
   phys::Shape shape;
   phys::Aabb aabb;
+  Vec3 reach{0, 0, 0};  // a box's or a sphere's phys::BoundsReach, kept for moves
   bool solid = false;
   // The owning body (index into bodies) or -1 for a still collider.
   int body = -1;
@@ -112,6 +113,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   uint64_t nextSeq = 1;
   uint32_t stamp = 1;
   bool compactNeeded = false;
+  // PhysicsWorld::rereadAll as of the last step or ray: a moved shape is then built
+  // afresh, never moved from what was kept.
+  bool rebuildShapes = false;
   uint64_t compactions = 0;  // times proxies were renumbered
 
   // What changed since the last step. Every collider's transform is watched: per
@@ -254,15 +258,15 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
 }
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
-// needless rebuild.
-inline bool SameBits(const Mat4& a, const Mat4& b) {
+// needless rebuild. The first `columns` columns (all four: the whole matrix).
+inline bool SameBits(const Mat4& a, const Mat4& b, int columns = 4) {
   // memcpy rather than std::bit_cast: the web toolchain's library lacks it.
   std::array<uint32_t, 16> x, y;
   static_assert(sizeof(x) == sizeof(Mat4));
   std::memcpy(x.data(), &a, sizeof x);
   std::memcpy(y.data(), &b, sizeof y);
   uint32_t diff = 0;
-  for (int i = 0; i < 16; ++i) diff |= x[i] ^ y[i];
+  for (int i = 0; i < 4 * columns; ++i) diff |= x[i] ^ y[i];
   return diff == 0;
 }
 
