@@ -53,6 +53,12 @@ struct ColliderProxy {
   phys::Shape shape;
   phys::Aabb aabb;
   Vec3 reach{0, 0, 0};  // a box's or a sphere's phys::BoundsReach, kept for moves
+  // phys::Volume of the shape, and phys::Inertia for the mass `inertiaMass`: both
+  // follow from the axes and extents alone, so they stand until the shape is built
+  // again (a body's parts rarely turn or grow; they move with it every step).
+  float volume = 0;
+  float inertiaMass = -1;
+  phys::Mat3 inertia{0.0f};
   bool solid = false;
   // The owning body (index into bodies) or -1 for a still collider.
   int body = -1;
@@ -114,7 +120,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   uint32_t stamp = 1;
   bool compactNeeded = false;
   // PhysicsWorld::rereadAll as of the last step or ray: a moved shape is then built
-  // afresh, never moved from what was kept.
+  // afresh, never moved from what was kept, and inertia is worked out every step.
   bool rebuildShapes = false;
   uint64_t compactions = 0;  // times proxies were renumbered
 
@@ -255,6 +261,13 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
     }
   }
   return p;
+}
+
+inline bool SameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
 }
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a

@@ -106,6 +106,8 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   p.read = true;
   p.solid = BuildShape(p.kind, m, now, &p.shape);
   p.reach = phys::BoundsReach(p.shape);
+  p.volume = phys::Volume(p.shape);
+  p.inertiaMass = -1;
   p.aabb = p.solid ? phys::Bounds(p.shape) : phys::Aabb{p.shape.center, p.shape.center};
   return true;
 }
