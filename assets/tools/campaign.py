@@ -30,8 +30,11 @@ PIECES_MAX = 33
 HEIGHT = {"S": 0.35, "M": 0.45, "L": 0.55}
 
 # Hazards in the order the campaign brings them in, and the level each first shows up
-# alone in (counted from the first generated level).
+# alone in (counted from the first generated level). The hand-made levels have shown
+# every other kind of hazard; these two are new to the player, and their first level
+# has no size traps either (a lane walkway and a second dog only vary what is known).
 DEBUTS = [("lane_pad", 1), ("biting_dog", 5), ("lane_walkway", 9), ("two_dogs", 14)]
+NEW_TO_THE_PLAYER = ("lane_pad", "biting_dog")
 TITLES = ["Morning rush", "Carry-on", "Boarding soon", "Gate change", "Priority lane",
           "Transfer", "Oversized", "Final call", "Red-eye", "Layover", "Standby", "Upgrade",
           "Connection", "Check-in", "Overhead bin", "Duty free", "Jet bridge", "Baggage drop",
@@ -107,6 +110,8 @@ class Builder:
         if size != "S" and self.rng.random() < 0.5:
             tsize = "S" if size == "M" or self.rng.random() < 0.5 else "M"
         else:
+            tsize = size
+        if self.debut in NEW_TO_THE_PLAYER:
             tsize = size
         tcolour = self.rng.choice([c for c in COLOURS if c != colour])
         self.items.append(bag(self.z, lane, tsize, tcolour))
@@ -271,7 +276,7 @@ def draw_level(seed, i, count):
     rng = random.Random(seed * 1000003 + i)
     d = i / float(max(1, count - 1))
     number = FIRST + i
-    debut = any(at == i for _, at in DEBUTS)
+    debut = next((kind for kind, at in DEBUTS if at == i), None)
     b = Builder(rng, number, 0.15 if debut else d, debut)
     n_pieces = (18 if debut else 20 + int(10 * d)) + rng.randint(0, 2)
     plan(b, hazards_for(rng, i, d), n_pieces)
