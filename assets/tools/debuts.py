@@ -12,29 +12,34 @@ from track import RANK, RouteError
 
 # Each hazard that needs another to mean anything, and what it needs.
 NEEDS = {"treat pad in one lane": {"dog"}, "dog that bites": {"dog"}}
-# An easy level: no longer than the middle of the campaign, and few pieces beside the
-# route (the hand-made lessons have two to four).
+# An easy level: no longer than two levels in three of the campaign, and few pieces
+# beside the route (the hand-made lessons have two to four).
 MAX_TRAPS = 4
+
+
+def size_traps(level):
+    """Pieces beside the route smaller than the one the route has just taken there."""
+    count, taken = 0, None
+    for i in sorted(level.bags, key=lambda i: (i.z, not i.win)):
+        if i.win:
+            taken = i.size
+        elif taken is not None and RANK[i.size] < RANK[taken]:
+            count += 1
+    return count
 
 
 def hazard_kinds(level):
     """The kinds of hazard in a level, by the names the refusals use."""
-    kinds = set()
-    taken = None  # the size of the route's last piece so far
-    for i in sorted(level.items, key=lambda i: (i.z, not getattr(i, "win", False))):
-        if i.kind == "bag":
-            if i.win:
-                taken = i.size
-            elif taken is not None and RANK[i.size] < RANK[taken]:
-                kinds.add("size trap")
-        elif i.kind == "stopper":
+    kinds = {"size trap"} if size_traps(level) else set()
+    for i in level.items:
+        if i.kind == "stopper":
             if i.lane != "full":
                 kinds.add("treat pad in one lane")
         elif i.kind == "dog":
             kinds.add("dog")
             if not i.stopped:
                 kinds.add("dog that bites")
-        elif i.kind != "way":
+        elif i.kind not in ("bag", "way"):
             kinds.add({"frames": "frame set", "flasher": "scanner frame", "glass": "glass frame",
                        "lamp": "lamp frame"}.get(i.kind, i.kind))
     return kinds
@@ -58,7 +63,7 @@ def debut_table(levels):
 def check(levels):
     """Refuses a campaign that brings a hazard in with others, or in a hard level."""
     finishes = sorted(l.finish for l in levels)
-    longest = finishes[len(finishes) // 2]
+    longest = finishes[(2 * len(finishes)) // 3]
     seen = set()
     for level in levels:
         kinds = hazard_kinds(level)
@@ -73,7 +78,7 @@ def check(levels):
                                  % (level.number, kind, ", ".join(sorted(others))))
             if level.finish > longest:
                 raise RouteError("level %d: the first %s comes in a track %g long, longer than "
-                                 "the campaign's middle level (%g)"
+                                 "two levels in three (%g)"
                                  % (level.number, kind, level.finish, longest))
             if traps(level) > MAX_TRAPS:
                 raise RouteError("level %d: the first %s comes with %d pieces beside the route "

@@ -51,9 +51,15 @@ class Generator(unittest.TestCase):
         def mean(values):
             return sum(values) / float(len(values))
         first, last = gen[:12], gen[-12:]
+        def count(kind):
+            return lambda l: sum(1 for i in l.items if i.kind == kind)
         for what, f in (("length", lambda l: l.finish), ("pieces", lambda l: l.total),
                         ("success threshold", lambda l: l.thresholds()[1]),
                         ("hazards", lambda l: sum(1 for i in l.items if i.kind not in ("bag", "way"))),
+                        ("size traps", debuts.size_traps), ("gates", count("gate")),
+                        ("frame sets", count("frames")), ("scanner frames", count("flasher")),
+                        ("glass frames", count("glass")), ("lamp frames", count("lamp")),
+                        ("dogs", count("dog")), ("walkways", count("walkway")),
                         ("pads in a lane", lambda l: sum(1 for i in l.items
                                                          if i.kind == "stopper" and i.lane != "full"))):
             self.assertGreater(mean([f(l) for l in last]), mean([f(l) for l in first]), what)
@@ -63,6 +69,11 @@ class Generator(unittest.TestCase):
             zs = [z for z, _ in track.route_path(level)[1:]]
             return mean([b - a for a, b in zip(zs, zs[1:])])
         self.assertLess(mean([stretch(l) for l in last]), mean([stretch(l) for l in first]))
+        # Colours change after fewer pieces of the route.
+        def colour_run(level):
+            colours = [b.colour for b in sorted(level.bags, key=lambda b: b.z) if b.win]
+            return len(colours) / float(1 + sum(1 for a, b in zip(colours, colours[1:]) if a != b))
+        self.assertLess(mean([colour_run(l) for l in last]), mean([colour_run(l) for l in first]))
 
     def test_each_hazard_first_comes_alone_in_an_easy_level(self):
         debuts.check(build_assets.LEVELS)
@@ -74,10 +85,10 @@ class Generator(unittest.TestCase):
 class Debuts(unittest.TestCase):
     def refused(self, *hazards, finish=200):
         """A tiny campaign: one level per list of hazards (the last `finish` long), then
-        two plain ones that set the middle length at 200."""
+        three plain ones, so that most of its levels are 200 long."""
         levels = [Level(n + 1, "debut", "a test", finish if n == len(hazards) - 1 else 200,
                         opening() + h) for n, h in enumerate(hazards)]
-        levels += [Level(len(levels) + k, "plain", "a test", 200, opening()) for k in (1, 2)]
+        levels += [Level(len(levels) + k, "plain", "a test", 200, opening()) for k in (1, 2, 3)]
         with self.assertRaises(RouteError) as caught:
             debuts.check(levels)
         return str(caught.exception)
@@ -93,7 +104,7 @@ class Debuts(unittest.TestCase):
              "level 2: the first lamp frame comes with size trap"),
             ("a pad in a lane before the dog has come alone",
              [[dog(40, stopped=True), stopper(70, "R")]], 200, "level 1: the first dog comes with treat pad"),
-            ("in a long track", [[lamp(60)]], 300, "longer than the campaign's middle level (200)"),
+            ("in a long track", [[lamp(60)]], 300, "longer than two levels in three (200)"),
             ("among many traps", [[lamp(60)] + traps], 200, "comes with 5 pieces beside the route (at most 4)"),
         ]
         for what, hazards, finish, line in cases:
