@@ -78,7 +78,7 @@ TEST(RunSpeeds, TwelveStraightTwentyOnAWalkway) {
 }
 
 TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
-  StraightRun run(8);  // the middle lane passes no treat pad before the bite
+  StraightRun run(18);  // its dog has nothing to stop it before the bite
   std::optional<engine::TraceEvent> made;
   while (!(made = run.First(engine::CreateEvent{}, "Dog")) && run.engine().Time() < 10) run.Frame();
   ASSERT_TRUE(made) << "no dog";

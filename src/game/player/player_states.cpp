@@ -33,7 +33,10 @@ void Player_States::Trigger(const char* name) { animator->SetTrigger(name); }
 
 void Player_States::RunEmpty() { Trigger("Empty"); }
 
-void Player_States::Refresh() { RunKeeping(); }
+void Player_States::Refresh() {
+  Stack::NoteCall("Player_States.Refresh");
+  RunKeeping();
+}
 
 void Player_States::RunKeeping() { Trigger("Keep"); }
 

@@ -1,6 +1,7 @@
 // The frame loop: one Step is one frame, stage by stage (see loop.h).
 #include "platform/loop/loop.h"
 
+#include "platform/loop/engine_internal.h"
 #include "platform/data/data.h"
 #include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
@@ -80,7 +81,7 @@ void Engine::Step(float frameTime) {
   interpolation_->EndPhysics(static_cast<float>(accumulator_ / physicsStep_));
   if (onStage) onStage("physics");
 
-  world_->RunStarts();
+  LoopAccess::RunStarts(*world_);
   RunUpdates();
   if (onStage) onStage("update");
 
@@ -95,7 +96,7 @@ void Engine::Step(float frameTime) {
   physics_->FlushRemoved([this](Collider& self, Collider& other, bool enter) {
     DispatchTrigger(self, other, enter);
   });
-  world_->ReclaimDestroyed();
+  LoopAccess::ReclaimDestroyed(*world_);
   routines_->Compact();
   audio_.Poll();
   if (onStage) onStage("end");

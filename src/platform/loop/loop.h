@@ -88,8 +88,6 @@ class Engine {
 
   // Routines and delayed calls (behaviours call these through their own methods).
   RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
-  RoutineHandle RegisterRoutine(Behaviour* owner, Routine routine);
-  void ResumeNew(RoutineHandle handle);  // the first step of a registered routine
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines(const Behaviour* owner);
   bool IsRunning(RoutineHandle handle) const;
@@ -98,12 +96,16 @@ class Engine {
   // Objects destroyed after a delay (Destroy(object, t)).
   void DestroyLater(GameObject* object, float delay);
 
-  // Delivers a trigger call to the behaviours of `self`'s object.
-  void DispatchTrigger(Collider& self, Collider& other, bool enter);
   // Hooks for tests and tools, run at the end of each stage ("physics", "update"...).
   std::function<void(const char* stage)> onStage;
 
  private:
+  // The loop's own calls (loop/engine_internal.h), which game code cannot make.
+  friend class LoopAccess;
+  RoutineHandle RegisterRoutine(Behaviour* owner, Routine routine);
+  void ResumeNew(RoutineHandle handle);  // the first step of a registered routine
+  // Delivers a trigger call to the behaviours of `self`'s object.
+  void DispatchTrigger(Collider& self, Collider& other, bool enter);
   void RunPhysicsStep();
   void RunUpdates();
   void AdvancePresentation();

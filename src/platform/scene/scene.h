@@ -421,6 +421,7 @@ class World {
   // Copies an object tree (scene object or template) into the scene; set-up of the
   // copy runs inside this call.
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
 
   void Destroy(GameObject* object);
   void Destroy(Component* component);
@@ -439,35 +440,27 @@ class World {
   const std::string& LayerName(int layer) const;
   void SetLayerNames(std::vector<std::string> names);
 
-  // Destroys every root not kept alive (the scene switch).
-  void ClearScene();
-  // Reclaims the memory of everything destroyed this frame.
-  void ReclaimDestroyed();
-
   // Behaviours the frame loop calls, in creation order.
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
-  // Scene components the frame loop advances besides behaviours (animators and
-  // particle systems), in attach order; destroyed ones leave at the end of the frame.
+  // Presenters the frame loop advances besides behaviours (animators, particle
+  // systems), in attach order; destroyed ones leave at the end of the frame.
   const std::vector<Presenter*>& Presenters() const { return presenters_; }
+
+ private:
+  friend class GameObject;
+  // The loop's own calls (loop/engine_internal.h), which game code cannot make.
+  friend class LoopAccess;
+  void ClearScene();
+  void ReclaimDestroyed();
   // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
   void AwakeTree(GameObject* object);
-  // Set-up of freshly built scene roots and their subtrees, in file order.
   void AwakeScene(const std::vector<GameObject*>& roots);
   // Set-up of every behaviour of these objects (in this order), then all are queued
   // for their first frame.
   void AwakeObjects(const std::vector<GameObject*>& objects);
-  // When set, bad-data errors of set-up and first-frame calls are collected here
-  // (one line each) instead of thrown, so that a check can report them all.
-  std::vector<std::string>* errorSink = nullptr;
-  // While building a batch (a scene, a copy), attaching does not run set-up.
   void BeginBatch() { ++batch_; }
   void EndBatch() { --batch_; }
-  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
-  // Runs queued first-frame calls (until none is left).
   void RunStarts();
-
- private:
-  friend class GameObject;
   void Register(GameObject* object);
   void RegisterComponent(Component* c);
   void MarkDestroyed(GameObject* object);
@@ -478,6 +471,7 @@ class World {
 
   Engine* engine_;
   int batch_ = 0;
+  std::vector<std::string>* errorSink_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;

@@ -237,11 +237,11 @@ void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   // All set-ups of a batch come before any first-frame call.
   for (Behaviour* b : fresh) {
     if (b->destroyed_) continue;
-    if (errorSink) {
+    if (errorSink_) {
       try {
         b->Awake();
       } catch (const SceneError& e) {
-        errorSink->push_back(e.what());
+        errorSink_->push_back(e.what());
       }
     } else {
       b->Awake();
@@ -265,11 +265,11 @@ void World::RunStarts() {
         continue;
       }
       b->started_ = true;
-      if (errorSink) {
+      if (errorSink_) {
         try {
           b->Start();
         } catch (const SceneError& e) {
-          errorSink->push_back(e.what());
+          errorSink_->push_back(e.what());
         }
       } else {
         b->Start();
