@@ -77,13 +77,15 @@ class Collider : public Component {
   // physics does not know (a template, or destroyed) or that is not shown.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const;
 
-  // Physics-world bookkeeping; not for game code (copies start unregistered).
-  int proxy = -1;
-  PhysicsWorld* registry = nullptr;
-
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  // The physics world's bookkeeping, kept from game code (copies start unregistered).
+  friend class PhysicsWorld;
+  int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -130,12 +132,14 @@ class Rigidbody : public Component {
   // The smallest mass the physics accepts; a body with less uses it.
   static constexpr float kMinMass = 1e-4f;
 
-  int proxy = -1;
-  PhysicsWorld* registry = nullptr;
-
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  friend class PhysicsWorld;  // its bookkeeping, as for colliders
+  int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 };
 
 struct RaycastHit {
@@ -170,8 +174,8 @@ class PhysicsWorld {
   LayerMatrix& Layers() { return layers_; }
   const LayerMatrix& Layers() const { return layers_; }
   // A check on the world's memory of what changed: when set, every step re-reads
-  // every collider and every body's parts, and the ray index is made afresh, as if
-  // nothing were remembered between steps. Slow; the trace-identity test plays every
+  // every collider and every body's parts, every shape that moved is built afresh,
+  // and the ray index is made afresh, as if nothing were remembered between steps. Slow; the trace-identity test plays every
   // level both ways and expects the same trace.
   bool rereadAll = false;
 

@@ -146,6 +146,10 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  // The local pose as a matrix, made again only when the pose is written: a child
+  // whose parent moves (a stacked piece as the character runs) needs one product.
+  mutable Mat4 local_{1.0f};
+  mutable bool localDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
   int watchSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
