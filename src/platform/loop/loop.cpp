@@ -1,7 +1,6 @@
 // The frame loop: one Step is one frame, stage by stage (see loop.h).
 #include "platform/loop/loop.h"
 
-#include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/data/data.h"
 #include "platform/input/input.h"
@@ -148,12 +147,9 @@ void Engine::RunUpdates() {
 // so their order does not matter; the world keeps them in a list of their own so
 // that a frame does not look at every component of every object.
 void Engine::AdvancePresentation() {
-  for (Component* c : world_->Presenters()) {
-    if (c->IsDestroyed() || !c->gameObject()->ActiveInHierarchy()) continue;
-    if (auto* a = dynamic_cast<Animator*>(c))
-      a->Advance(frameDelta_);
-    else
-      static_cast<ParticleSystem*>(c)->Simulate(frameDelta_);
+  for (Presenter* p : world_->Presenters()) {
+    if (p->IsDestroyed() || !p->gameObject()->ActiveInHierarchy()) continue;
+    p->Present(frameDelta_);
   }
 }
 
