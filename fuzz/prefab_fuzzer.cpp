@@ -6,6 +6,7 @@
 #include "harness.h"
 
 #include "platform/data/data.h"
+#include "platform/loop/engine_internal.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto scene = engine::Json::parse(
         R"({"objects": [{"prefab": "prefabs/fuzz.json", "position": [0, 0, 5]}]})");
     auto roots = loader.BuildScene(scene, "fuzz scene");
-    e->world().AwakeScene(roots);
+    engine::LoopAccess::AwakeScene(e->world(), roots);
   });
   return 0;
 }

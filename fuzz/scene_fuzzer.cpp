@@ -5,6 +5,7 @@
 #include "harness.h"
 
 #include "platform/data/data.h"
+#include "platform/loop/engine_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Json scene = engine::Json::parse(fuzz::Text(data, size), nullptr, false);
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Play(*e, [&] {
     fuzz::OpenLaunchScene(*e);
     auto roots = e->scenes().Loader().BuildScene(scene, "fuzz.json");
-    e->world().AwakeScene(roots);
+    engine::LoopAccess::AwakeScene(e->world(), roots);
   });
   return 0;
 }

@@ -17,6 +17,7 @@ import decor
 import models
 from jsonout import inst, materials, obj, r, renderer, box, write
 import campaign
+import debuts
 import themes
 from levels import LEVELS as HAND_MADE
 from track import LANES, SIZE_NAME, RouteError, check
@@ -206,6 +207,14 @@ def main():
         except RouteError as e:
             print(e)
             failed = True
+    try:
+        debuts.check(LEVELS)
+        for kind, level, others in debuts.debut_table(LEVELS):
+            print("first %-21s level %2d%s" % (kind, level.number,
+                                              ", with " + ", ".join(others) if others else ", alone"))
+    except RouteError as e:
+        print(e)
+        failed = True
     if failed:
         return 1
     if "--check" in sys.argv:

@@ -30,8 +30,11 @@ PIECES_MAX = 33
 HEIGHT = {"S": 0.35, "M": 0.45, "L": 0.55}
 
 # Hazards in the order the campaign brings them in, and the level each first shows up
-# alone in (counted from the first generated level).
+# alone in (counted from the first generated level). The hand-made levels have shown
+# every other kind of hazard; these two are new to the player, and their first level
+# has no size traps either (a lane walkway and a second dog only vary what is known).
 DEBUTS = [("lane_pad", 1), ("biting_dog", 5), ("lane_walkway", 9), ("two_dogs", 14)]
+NEW_TO_THE_PLAYER = ("lane_pad", "biting_dog")
 TITLES = ["Morning rush", "Carry-on", "Boarding soon", "Gate change", "Priority lane",
           "Transfer", "Oversized", "Final call", "Red-eye", "Layover", "Standby", "Upgrade",
           "Connection", "Check-in", "Overhead bin", "Duty free", "Jet bridge", "Baggage drop",
@@ -104,9 +107,11 @@ class Builder:
         ahead will take."""
         self.traps_left -= 1
         lane = self.rng.choice([l for l in "LCR" if l != self.lane])
-        if size != "S" and self.rng.random() < 0.5:
+        if size != "S" and self.rng.random() < 0.3 + 0.5 * self.d:
             tsize = "S" if size == "M" or self.rng.random() < 0.5 else "M"
         else:
+            tsize = size
+        if self.debut in NEW_TO_THE_PLAYER:
             tsize = size
         tcolour = self.rng.choice([c for c in COLOURS if c != colour])
         self.items.append(bag(self.z, lane, tsize, tcolour))
@@ -226,7 +231,7 @@ def plan(builder, hazards, n_pieces):
         share = min(0.95, b.placed / float(n_pieces))
         getattr(b, h[0])(share, *h[1:])
         left = n_pieces - b.placed
-        b.run(min(0.95, b.placed / float(n_pieces)), max(2, left // (len(hazards) - k)))
+        b.run(min(0.95, b.placed / float(n_pieces)), max(1, left // (len(hazards) - k)))
     while b.placed < n_pieces:
         b.piece(min(0.99, b.placed / float(n_pieces)))
 
@@ -238,15 +243,20 @@ def hazards_for(rng, i, d):
             return {"lane_pad": [("dog", "lane")], "biting_dog": [("dog", None)],
                     "lane_walkway": [("walkway", False)],
                     "two_dogs": [("dog", "full"), ("dog", "lane")]}[kind]
-    pool = [("gate",), ("frame_set",), ("colour_frame", "flasher"), ("colour_frame", "glass"),
-            ("lamp",), ("walkway", True)]
+    # The hazards that are no dog come in turn, each level starting one further along
+    # the list: as the levels hold more hazards, each of them comes more often (drawn
+    # one by one from a common pool, the dogs crowded them out).
+    others = [("frame_set",), ("colour_frame", "flasher"), ("lamp",), ("colour_frame", "glass"),
+              ("walkway", i <= DEBUTS[2][1] or rng.random() < 0.5)]
+    others = others[i % len(others):] + others[:i % len(others)]
+    dogs = []
     if i > DEBUTS[0][1]:
-        pool.append(("dog", "lane" if rng.random() < 0.3 + 0.6 * d else "full"))
+        dogs.append(("dog", "lane" if rng.random() < 0.3 + 0.6 * d else "full"))
     if i > DEBUTS[1][1]:
-        pool.append(("dog", None))
+        dogs.append(("dog", None))
     if i > DEBUTS[2][1]:
-        pool.append(("walkway", False))
-        pool.append(("dog", "walkway"))
+        dogs.append(("dog", "walkway"))
+    most_dogs = 0 if not dogs else (1 if i < DEBUTS[3][1] else 2)
     count = 1 + int(round(5 * d)) + rng.randint(0, 1)
     out = [("gate",)]
     # Treat pads in one lane, not across the track, come more often as the campaign
@@ -254,11 +264,12 @@ def hazards_for(rng, i, d):
     if i > DEBUTS[3][1]:
         out += [("dog", "lane")] * (1 if d >= 0.4 else 0)
     while len(out) < count:
-        h = rng.choice(pool)
-        if h[0] == "dog" and sum(1 for x in out if x[0] == "dog") >= (1 if i < DEBUTS[3][1] else 2):
+        h = rng.choice(dogs) if dogs and rng.random() < 0.2 + 0.3 * d else \
+            (others.pop(0) if others else ("gate",))
+        if h[0] == "dog" and sum(1 for x in out if x[0] == "dog") >= most_dogs:
             continue
-        # At most one of each hazard that costs pieces: the threshold leaves little room.
-        if h in (("lamp",), ("dog", None)) and h in out:
+        # At most one dog that bites: the threshold leaves little room.
+        if h == ("dog", None) and h in out:
             continue
         out.append(h)
     rng.shuffle(out)
@@ -271,7 +282,7 @@ def draw_level(seed, i, count):
     rng = random.Random(seed * 1000003 + i)
     d = i / float(max(1, count - 1))
     number = FIRST + i
-    debut = any(at == i for _, at in DEBUTS)
+    debut = next((kind for kind, at in DEBUTS if at == i), None)
     b = Builder(rng, number, 0.15 if debut else d, debut)
     n_pieces = (18 if debut else 20 + int(10 * d)) + rng.randint(0, 2)
     plan(b, hazards_for(rng, i, d), n_pieces)

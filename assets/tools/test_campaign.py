@@ -11,10 +11,11 @@ sys.dont_write_bytecode = True
 
 import build_assets
 import campaign
+import debuts
 import themes
 import track
 from jsonout import dumps
-from track import Level, RouteError, bag, dog, flasher, gate, stopper, walkway
+from track import Level, RouteError, bag, dog, flasher, gate, glass, lamp, stopper, walkway
 
 W = "w"
 
@@ -50,9 +51,15 @@ class Generator(unittest.TestCase):
         def mean(values):
             return sum(values) / float(len(values))
         first, last = gen[:12], gen[-12:]
+        def count(kind):
+            return lambda l: sum(1 for i in l.items if i.kind == kind)
         for what, f in (("length", lambda l: l.finish), ("pieces", lambda l: l.total),
                         ("success threshold", lambda l: l.thresholds()[1]),
                         ("hazards", lambda l: sum(1 for i in l.items if i.kind not in ("bag", "way"))),
+                        ("size traps", debuts.size_traps), ("gates", count("gate")),
+                        ("frame sets", count("frames")), ("scanner frames", count("flasher")),
+                        ("glass frames", count("glass")), ("lamp frames", count("lamp")),
+                        ("dogs", count("dog")), ("walkways", count("walkway")),
                         ("pads in a lane", lambda l: sum(1 for i in l.items
                                                          if i.kind == "stopper" and i.lane != "full"))):
             self.assertGreater(mean([f(l) for l in last]), mean([f(l) for l in first]), what)
@@ -62,15 +69,60 @@ class Generator(unittest.TestCase):
             zs = [z for z, _ in track.route_path(level)[1:]]
             return mean([b - a for a, b in zip(zs, zs[1:])])
         self.assertLess(mean([stretch(l) for l in last]), mean([stretch(l) for l in first]))
+        # Colours change after fewer pieces of the route.
+        def colour_run(level):
+            colours = [b.colour for b in sorted(level.bags, key=lambda b: b.z) if b.win]
+            return len(colours) / float(1 + sum(1 for a, b in zip(colours, colours[1:]) if a != b))
+        self.assertLess(mean([colour_run(l) for l in last]), mean([colour_run(l) for l in first]))
 
-    def test_a_new_hazard_first_comes_alone_in_a_short_level(self):
-        gen = campaign.campaign()
-        typical = sorted(l.total for l in gen)[len(gen) // 2]
-        for kind, at in campaign.DEBUTS:
-            level = gen[at]
-            hazards = {i.kind for i in level.items if i.kind not in ("bag", "way", "stopper", "walkway")}
-            self.assertLessEqual(len(hazards), 1, "%s in level %d" % (kind, level.number))
-            self.assertLessEqual(level.total, typical, "%s in level %d" % (kind, level.number))
+    def test_each_hazard_first_comes_alone_in_an_easy_level(self):
+        debuts.check(build_assets.LEVELS)
+        self.assertEqual({kind for kind, _, _ in debuts.debut_table(build_assets.LEVELS)}, {
+            "size trap", "gate", "frame set", "scanner frame", "glass frame", "lamp frame", "dog",
+            "treat pad in one lane", "dog that bites", "walkway"})
+
+
+class Debuts(unittest.TestCase):
+    def refused(self, *hazards, finish=200):
+        """A tiny campaign: one level per list of hazards (the last `finish` long), then
+        three plain ones, so that most of its levels are 200 long."""
+        levels = [Level(n + 1, "debut", "a test", finish if n == len(hazards) - 1 else 200,
+                        opening() + h) for n, h in enumerate(hazards)]
+        levels += [Level(len(levels) + k, "plain", "a test", 200, opening()) for k in (1, 2, 3)]
+        with self.assertRaises(RouteError) as caught:
+            debuts.check(levels)
+        return str(caught.exception)
+
+    def test_a_hazard_that_comes_in_company_or_in_a_hard_level_is_refused(self):
+        traps = [bag(40 + 4 * k, "R", "L", "Blue") for k in range(5)]
+        cases = [
+            ("with another new one", [[lamp(50), glass(60, "Red")]], 200,
+             "level 1: the first glass frame comes with lamp frame; a new hazard comes alone"),
+            ("with one already shown", [[gate(50, "Green")], [gate(50, "Green"), flasher(70, "Red")]], 200,
+             "level 2: the first scanner frame comes with gate"),
+            ("beside a size trap", [[bag(16, "R", "S", "Red")], [bag(16, "R", "S", "Red"), lamp(60)]], 200,
+             "level 2: the first lamp frame comes with size trap"),
+            ("a pad in a lane before the dog has come alone",
+             [[dog(40, stopped=True), stopper(70, "R")]], 200, "level 1: the first dog comes with treat pad"),
+            ("in a long track", [[lamp(60)]], 300, "longer than two levels in three (200)"),
+            ("among many traps", [[lamp(60)] + traps], 200, "comes with 5 pieces beside the route (at most 4)"),
+        ]
+        for what, hazards, finish, line in cases:
+            with self.subTest(what):
+                self.assertIn(line, self.refused(*hazards, finish=finish))
+
+    def test_a_pad_in_a_lane_may_bring_the_dog_it_stops_once_dogs_are_known(self):
+        levels = [Level(1, "dog", "a test", 200, opening() + [dog(40, stopped=True), stopper(70, "full")]),
+                  Level(2, "pad", "a test", 200, opening() + [dog(40, stopped=True), stopper(70, "R")]),
+                  Level(3, "both", "a test", 200, opening() + [dog(40, stopped=True), gate(50, "Green"),
+                                                                stopper(70, "R")])]
+        with self.assertRaises(RouteError) as caught:
+            debuts.check(levels)
+        self.assertIn("level 3: the first gate comes with dog, treat pad in one lane", str(caught.exception))
+        debuts.check(levels[:2])
+        # Beside the route's large pieces a large one is no size trap; a medium one is.
+        self.assertEqual(debuts.hazard_kinds(Level(4, "t", "a test", 200, opening() + [
+            bag(16, "R", "L", "Red"), bag(26, "L", "M", "Red")])), {"size trap"})
 
 
 class Sceneries(unittest.TestCase):

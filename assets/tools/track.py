@@ -204,7 +204,7 @@ def check(level):
 # The dog, as the game runs it: made 9 behind the traveller, it takes its first stride
 # in the frame it is made and then gains 0.6 units a second on the traveller as the
 # frame shows it, drawn between its last two physics steps, a little behind where it
-# runs. It attacks within 3.3, some 8.85 s after it is made (the first dogs of level 8
+# runs. It attacks within 3.3, some 8.85 s after it is made (dogs made at z 50 and 112
 # attack after 8.82 and 8.88 s on a straight run), and bites 0.3 s later.
 DOG_SPEED = RUN_SPEED * 1.05
 DOG_ATTACK_TIME = 8.85

@@ -2,6 +2,7 @@
 // with bad-data errors collected instead of thrown, one line per problem.
 #include "app/runner.h"
 #include "platform/data/data.h"
+#include "platform/loop/engine_internal.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,7 @@ std::vector<std::string> CheckOne(const RunOptions& base, int index) {
   std::vector<std::string> problems;
   try {
     auto e = MakeGameEngine(options);
-    e->world().errorSink = &problems;
+    engine::LoopAccess::CollectErrors(e->world(), &problems);
     const std::string path = e->scenes().ScenePath(index);
     if (index != 0) {
       e->Step(1.0f / 60);  // the launch scene: manager and curtain
@@ -24,7 +25,7 @@ std::vector<std::string> CheckOne(const RunOptions& base, int index) {
     }
     size_t before = problems.size();
     e->scenes().ApplyPendingLoad();
-    if (problems.size() == before) e->world().RunStarts();
+    if (problems.size() == before) engine::LoopAccess::RunStarts(e->world());
     for (size_t i = before; i < problems.size(); ++i) problems[i] = path + ": " + problems[i];
   } catch (const std::exception& err) {
     problems.push_back(err.what());

@@ -4,6 +4,7 @@
 
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -143,13 +144,10 @@ TEST(SoundBank, ErrorsNameTheCueOrTrackAndTheField) {
        R"(music "theme": field "voices": one loop lasts more than 60 s)"},
   };
   for (const Row& r : rows) {
-    try {
-      engine::SoundBank::Parse(nlohmann::json::parse(r.json), "audio.json");
-      ADD_FAILURE() << "accepted: " << r.json;
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos)
-          << "got: " << e.what() << "\nwanted: " << r.message;
-    }
+    SCOPED_TRACE(r.json);
+    testsupport::ExpectSceneError(
+        [&] { engine::SoundBank::Parse(nlohmann::json::parse(r.json), "audio.json"); },
+        {r.message});
   }
 }
 

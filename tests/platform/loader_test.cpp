@@ -1,5 +1,6 @@
 // Scene data: building objects, references, prefab copies and the errors for bad data.
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include "platform/render/render.h"
 
@@ -40,12 +41,7 @@ struct LoaderTest : ::testing::Test {
 };
 
 std::string ErrorOf(GameFixture& f, const std::string& json) {
-  try {
-    f.Load(json, "bad.json");
-  } catch (const SceneError& e) {
-    return e.what();
-  }
-  return "";
+  return testsupport::SceneErrorOf([&] { f.Load(json, "bad.json"); });
 }
 }  // namespace
 
@@ -76,6 +72,9 @@ TEST_F(LoaderTest, BadDataNamesTheFileObjectAndField) {
   const Case cases[] = {
       {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "count": "x"}]}]})",
        "bad.json: A: field 'Holder.count': expected a whole number"},
+      // Beyond a float: read as it stands it would be an infinite speed.
+      {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": -1e39}]}]})",
+       "bad.json: A: field 'Holder.speed': number out of range"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "nope": 1}]}]})",
        "bad.json: A: field 'Holder.nope': not a field that scene data may set"},
       {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nothing"}]}]}]})",

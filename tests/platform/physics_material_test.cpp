@@ -2,6 +2,7 @@
 // of them, what they do to a body driven along a floor, and bad values in scene data.
 #include "physics_scene.h"
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 
@@ -156,14 +157,11 @@ std::string LoadError(const std::string& fields) {
       R"({"objects": [{"name": "Track", "children": [{"name": "Belt", "components": [)"
       R"({"type": "BoxCollider")" +
       fields + "}]}]}]}";
-  try {
+  return testsupport::SceneErrorOf([&] {
     auto roots = f.Load(scene, "surfaces.json");
     auto* c = roots[0]->transform()->GetChild(0)->gameObject()->GetComponent<engine::BoxCollider>();
     EXPECT_NE(c, nullptr);
-  } catch (const engine::SceneError& e) {
-    return e.what();
-  }
-  return "";
+  });
 }
 
 TEST(PhysicsMaterial, SceneDataSetsTheSurfaceAndRefusesBadValues) {
@@ -201,14 +199,9 @@ TEST(PhysicsMaterial, NotANumberIsRefused) {
   for (const char* field : {"friction", "bounciness"}) {
     SCOPED_TRACE(field);
     scene["objects"][0]["components"][0][field] = std::numeric_limits<double>::quiet_NaN();
-    try {
-      f.engine().scenes().Loader().BuildScene(scene, "nan.json");
-      ADD_FAILURE() << "loaded";
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find("nan.json: Ball: field 'SphereCollider." + std::string(field) + "'"),
-                std::string::npos)
-          << e.what();
-    }
+    const std::string place = "nan.json: Ball: field 'SphereCollider." + std::string(field) + "'";
+    testsupport::ExpectSceneError(
+        [&] { f.engine().scenes().Loader().BuildScene(scene, "nan.json"); }, {place});
     scene["objects"][0]["components"][0].erase(field);
   }
 }

@@ -262,6 +262,15 @@ TEST(Entrances, SceneFiles) {
                    std::string::npos) << out;
          EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
        }},
+      {"check-scenes, a number beyond a float",
+       {"--check-scenes", "--assets", "ASSETS", "--quiet"},
+       Level(R"({"objects": [{"name": "Cam", "components": [
+                  {"type": "MainCamera", "posY1": 1e39}]}]})"),
+       1, "", false,
+       [](const Sandbox& box) {
+         EXPECT_EQ(ReadFile(box.dir() / "stdout.txt"),
+                   "scenes/bad.json: Cam: field 'MainCamera.posY1': number out of range\n");
+       }},
       {"bad audio.json in play", Play({"--no-save"}),
        [](const Sandbox& box) { box.Put("audio.json", R"({"cues": {"pickup": {"frequency": 440, "attack": -1}}})"); },
        1, R"(audio.json: cue "pickup": field "attack": expected a number from 0 to 2)"},

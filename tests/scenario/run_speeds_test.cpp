@@ -4,6 +4,8 @@
 // dog are read from the trace and from snapshots of the world.
 #include "support/game_at_scene.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ TEST(RunSpeeds, TwelveStraightTwentyOnAWalkway) {
 }
 
 TEST(RunSpeeds, TheFirstDogCatchesUpAndBitesWhereItsTimingSays) {
-  StraightRun run(8);  // the middle lane passes no treat pad before the bite
+  StraightRun run(18);  // its dog has nothing to stop it before the bite
   std::optional<engine::TraceEvent> made;
   while (!(made = run.First(engine::CreateEvent{}, "Dog")) && run.engine().Time() < 10) run.Frame();
   ASSERT_TRUE(made) << "no dog";

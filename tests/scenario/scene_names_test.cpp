@@ -4,6 +4,7 @@
 #include "app/runner.h"
 #include "support/fixture.h"
 #include "support/sandbox.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -79,23 +80,18 @@ TEST(SceneNames, AMissingNameFailsAtLoadAndCheckScenesReportsIt) {
     box.PutLevel(testsupport::ReadFile(std::string(AR_ASSETS_DIR) + "/" + c.level));
 
     // Played: the level's set-up stops the load, before any frame of the level runs.
-    std::string played;
-    try {
+    testsupport::ExpectSceneError([&] {
       testsupport::GameFixture f(box.assets());
       f.LoadBuild(0);
       f.Step(3);
-      ADD_FAILURE() << "the level loaded";
-    } catch (const engine::SceneError& e) {
-      played = e.what();
-    }
-    for (const char* m : c.mentions) EXPECT_NE(played.find(m), std::string::npos) << played;
+    }, c.mentions);
 
     app::RunOptions o;
     o.assets = box.assets();
     int scenes = 0;
     const std::string checked = Joined(app::SceneProblems(o, &scenes));
     EXPECT_EQ(scenes, 2);
-    for (const char* m : c.mentions) EXPECT_NE(checked.find(m), std::string::npos) << checked;
+    testsupport::ExpectMentions(checked, c.mentions);
   }
 }
 

@@ -10,10 +10,13 @@
 
 #include "game/game.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
+#include "platform/loop/engine_internal.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -50,7 +53,7 @@ class GameFixture {
   std::vector<engine::GameObject*> Load(const std::string& sceneJson,
                                         const std::string& name = "test scene") {
     auto roots = engine_->scenes().Loader().BuildScene(engine::Json::parse(sceneJson), name);
-    world().AwakeScene(roots);
+    engine::LoopAccess::AwakeScene(world(), roots);
     return roots;
   }
   // Reads build.json and requests scene `index`; it loads at the next Step.

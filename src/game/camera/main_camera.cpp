@@ -34,6 +34,7 @@ engine::Routine MainCamera::FollowRoutine() {
 }
 
 void MainCamera::RefreshPosition() {
+  Stack::NoteCall("MainCamera.RefreshPosition");
   const int n = stack->Count();
   float target;
   if (n >= 0 && n < luggagesQuantity0)

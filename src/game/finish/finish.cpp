@@ -32,6 +32,7 @@ void Finish::Awake() {
 }
 
 void Finish::RefreshOutcome() {
+  Stack::NoteCall("Finish.RefreshOutcome");
   const int n = stack->Count();
   Player_Finish::success = n > quantityForSuccess;
   Player_Finish::tryToSuccess = n > quantityForTrying;
@@ -61,6 +62,7 @@ void XScale::Start() {
 }
 
 void XScale::Refresh() {
+  Stack::NoteCall("XScale.Refresh");
   for (auto& cell : cellInstance) {
     if (cell) Destroy(cell.Get());  // its marker is a child and goes with it
     cell = {};
@@ -159,8 +161,15 @@ void UI_Scale::Start() {
   pink = {1, 0.5f, 1, 1};
 }
 
-void UI_Scale::AddLuggage() { value += step; }
-void UI_Scale::RemoveLuggage() { value -= step; }
+void UI_Scale::AddLuggage() {
+  Stack::NoteCall("UI_Scale.AddLuggage");
+  value += step;
+}
+
+void UI_Scale::RemoveLuggage() {
+  Stack::NoteCall("UI_Scale.RemoveLuggage");
+  value -= step;
+}
 
 void UI_Scale::FixedUpdate() {
   const float k = 10 * FixedDeltaTime();

@@ -7,9 +7,11 @@
 #include "game/hazards/colour_gates.h"
 
 #include "game/hazards/scene_lookups.h"
+#include "game/luggage/stack.h"
 #include "game/player/player_movement.h"
 #include "game/player/player_states.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 
 namespace game {
@@ -71,6 +73,7 @@ void FramePass::Awake() {
 }
 
 void FramePass::Refresh(const std::string& color) {
+  Stack::NoteCall("FramePass.Refresh", gameObject()->Name());
   const bool wasOpen = crossbar->opened;
   crossbar->Close();
   if (colorName != color) return;

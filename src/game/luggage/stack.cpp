@@ -1,8 +1,9 @@
 // The carried pile. The list is the truth; the height is recomputed from it after
 // every change. Every change then tells, in a fixed order, the character's
 // animation, the finish flags, the progress slider, the colour gates and the
-// multiplier scale. Each of those calls is also noted in the trace as a "stack"
-// event (the call and the count at the call), so a run can be read back.
+// multiplier scale. Each of those notes itself in the trace as a "stack" event (the
+// call and the count at the call) while a Telling scope is open, so a moved call shows
+// up moved in the trace and in the stack's tests.
 #include "game/luggage/stack.h"
 
 #include "game/camera/main_camera.h"
@@ -15,16 +16,37 @@
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 
 namespace game {
 
 namespace {
+// The stack telling of a change right now. The game runs on one thread and a change
+// is told synchronously, so one pointer is enough; scopes nest (a throw-off inside a
+// removal by colour tells of its own change) and each restores the one outside it.
+Stack* telling = nullptr;
+
 Luggage* LuggageOf(const Stack& stack, engine::Transform* piece) {
   return stack.Need<Luggage>(piece->gameObject(), "luggages");
 }
 }  // namespace
+
+class Stack::Telling {
+ public:
+  explicit Telling(Stack* stack) : outer_(telling) { telling = stack; }
+  ~Telling() { telling = outer_; }
+  Telling(const Telling&) = delete;
+  Telling& operator=(const Telling&) = delete;
+
+ private:
+  Stack* outer_;
+};
+
+void Stack::NoteCall(const char* call, const std::string& gate) {
+  if (telling) telling->Note(call, gate);
+}
 
 void Stack::Awake() {
   luggages.clear();
@@ -80,25 +102,19 @@ void Stack::FramePassRefresh() {
   // An empty stack has no top colour: every gate keeps the state of its last refresh.
   if (luggages.empty()) return;
   const std::string color = LuggageOf(*this, luggages.back())->color;
-  for (FramePass* gate : framePass) {
-    Note("FramePass.Refresh", gate->gameObject()->Name());
-    gate->Refresh(color);
-  }
+  for (FramePass* gate : framePass) gate->Refresh(color);
   // The two-frame sets open by the same rule as the single gates.
   AirportFrames_V3::RefreshAll(world(), color);
 }
 
 void Stack::Add(engine::Transform* luggageTransform) {
-  Note("Player_States.Refresh");
+  Telling scope(this);
   playerStates->Refresh();
   luggages.push_back(luggageTransform);
   RefreshHeight();
-  Note("Finish.RefreshOutcome");
   finish->RefreshOutcome();
-  Note("UI_Scale.AddLuggage");
   scale->AddLuggage();
   FramePassRefresh();
-  Note("XScale.Refresh");
   xScale->Refresh();
 }
 
@@ -110,15 +126,12 @@ void Stack::Remove(engine::Transform* luggageTransform, bool singleLuggage) {
     if (it == luggages.end()) return;
     luggages.erase(it);
   }
+  Telling scope(this);
   RefreshHeight();
-  Note("Player_States.Refresh");
   playerStates->Refresh();
-  Note("Finish.RefreshOutcome");
   finish->RefreshOutcome();
-  Note("UI_Scale.RemoveLuggage");
   scale->RemoveLuggage();
   FramePassRefresh();
-  Note("XScale.Refresh");
   xScale->Refresh();
 }
 
@@ -136,7 +149,8 @@ void Stack::RemoveWithColor(const std::string& colorName) {
     auto it = std::find(luggages.begin(), luggages.end(), piece);
     if (it != luggages.end()) luggages.erase(it);
   }
-  Note("MainCamera.RefreshPosition");
+  // Only the calls below: each throw-off above told of its own change.
+  Telling scope(this);
   mainCamera->RefreshPosition();
   RefreshHeight();
   FramePassRefresh();
@@ -156,7 +170,8 @@ void Stack::Remove(int quantity) {
       ++i;
     } while (i < Count());
   }
-  Note("MainCamera.RefreshPosition");
+  // Only the calls below: each throw-off above told of its own change.
+  Telling scope(this);
   mainCamera->RefreshPosition();
   RefreshHeight();
   FramePassRefresh();

@@ -1,7 +1,9 @@
 // The pile of luggage the character carries above its head. Stack keeps the ordered
 // list of the carried pieces (index 0 at the bottom) and the height at which the next
 // piece goes, and after every change tells the character's animation, the finish
-// flags, the progress slider, the colour gates and the multiplier scale. At the finish
+// flags, the progress slider, the colour gates and the multiplier scale; each of them
+// notes the call as it runs (Stack::NoteCall), so the trace shows the order the calls
+// really ran in, whatever order this file's comments claim. At the finish
 // it drops to the ground in front of the character and lays the pieces out as a
 // ladder.
 #pragma once
@@ -50,6 +52,11 @@ class Stack : public engine::Behaviour {
   // the top half instead, and a single piece is never taken.
   void Remove(int quantity);
   void RefreshHeight();
+  // Called by a collaborator as it runs: while a stack tells of a change, notes `call`
+  // in the trace (a "stack" event under the stack's name, with the count at that
+  // moment; `gate` for a colour gate). Outside a change it notes nothing, so the same
+  // methods called from elsewhere leave the trace as it was.
+  static void NoteCall(const char* call, const std::string& gate = "");
   // The finish: the stack leaves the character, lands and becomes a ladder.
   void Fall();
 
@@ -63,8 +70,9 @@ class Stack : public engine::Behaviour {
   engine::Routine BuildLedderRoutine();
   // Removes the current top piece through its own throw-off.
   void RemoveTop();
-  // Notes one notification in the trace ("stack" events), so a run can be read back.
+  // Notes one call in the trace ("stack" events), so a run can be read back.
   void Note(const std::string& call, const std::string& gate = "");
+  class Telling;
 
   std::vector<engine::Transform*> luggages;
   float firstLuggagePosYinStack = 1.582f;

@@ -6,6 +6,7 @@
 #include "game/luggage/stack.h"
 #include "game/sounds.h"
 #include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
 
@@ -33,7 +34,10 @@ void Player_States::Trigger(const char* name) { animator->SetTrigger(name); }
 
 void Player_States::RunEmpty() { Trigger("Empty"); }
 
-void Player_States::Refresh() { RunKeeping(); }
+void Player_States::Refresh() {
+  Stack::NoteCall("Player_States.Refresh");
+  RunKeeping();
+}
 
 void Player_States::RunKeeping() { Trigger("Keep"); }
 

@@ -1,6 +1,7 @@
 // The scene and prefab loader: builds object trees from JSON, checks every name,
 // type and field on the way, and resolves references once a file is built.
 #include "platform/data/data.h"
+#include "platform/loop/engine_internal.h"
 #include "platform/services/services.h"
 
 #include <cmath>
@@ -131,16 +132,16 @@ GameObject* SceneLoader::Prefab(const std::string& rel) {
   ctx.file = rel;
   ctx.world = world_;
   ctx.loader = this;
-  world_->BeginBatch();
+  LoopAccess::BeginBatch(*world_);
   GameObject* t = nullptr;
   try {
     t = BuildObject(PrefabJson(rel), nullptr, ctx, true);
     for (auto& d : ctx.deferred) d();
   } catch (...) {
-    world_->EndBatch();
+    LoopAccess::EndBatch(*world_);
     throw;
   }
-  world_->EndBatch();
+  LoopAccess::EndBatch(*world_);
   prefabs_[rel] = t;
   return t;
 }
@@ -157,16 +158,16 @@ std::vector<GameObject*> SceneLoader::BuildScene(const Json& j, const std::strin
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     ctx.Fail("expected {\"objects\": [...]}");
   std::vector<GameObject*> roots;
-  world_->BeginBatch();
+  LoopAccess::BeginBatch(*world_);
   try {
     for (auto& o : j["objects"]) roots.push_back(BuildObject(o, nullptr, ctx, false));
     for (auto& d : ctx.deferred) d();
   } catch (...) {
-    world_->EndBatch();
+    LoopAccess::EndBatch(*world_);
     for (GameObject* r : roots) world_->Destroy(r);
     throw;
   }
-  world_->EndBatch();
+  LoopAccess::EndBatch(*world_);
   return roots;
 }
 

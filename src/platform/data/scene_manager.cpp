@@ -1,6 +1,8 @@
 // Scene loading by build index; a request takes effect at the next frame.
 #include "platform/data/data.h"
+#include "platform/loop/engine_internal.h"
 #include "platform/loop/loop.h"
+#include "platform/services/services.h"
 
 
 namespace engine {
@@ -38,11 +40,11 @@ void SceneManager::ApplyPendingLoad() {
   const std::string& path = scenes_[index];
   engine_->trace().Record("", SceneLoadEvent{index, path});
   World& world = engine_->world();
-  world.ClearScene();
+  LoopAccess::ClearScene(world);
   std::vector<GameObject*> roots = loader_.LoadScene(path);
   active_ = index;
   try {
-    world.AwakeScene(roots);
+    LoopAccess::AwakeScene(world, roots);
   } catch (const SceneError& e) {
     throw SceneError(path + ": " + e.what());
   }

@@ -106,7 +106,7 @@ bool RayCapsule(const Shape& s, Vec3 o, Vec3 d, float maxT, float* t, Vec3* n) {
 
 bool MakeBox(const Mat4& m, Vec3 center, Vec3 size, Shape* out) {
   out->kind = ShapeKind::Box;
-  out->center = Vec3(m * Vec4(center, 1.0f));
+  out->center = ShapeCenter(m, center);
   Vec3 l = ColumnLengths(m);
   if (ZeroScale(l)) {
     out->axes = Mat3(1.0f);
@@ -124,7 +124,7 @@ bool MakeBox(const Mat4& m, Vec3 center, Vec3 size, Shape* out) {
 
 bool MakeSphere(const Mat4& m, Vec3 center, float radius, Shape* out) {
   out->kind = ShapeKind::Sphere;
-  out->center = Vec3(m * Vec4(center, 1.0f));
+  out->center = ShapeCenter(m, center);
   Vec3 l = ColumnLengths(m);
   out->p0 = out->p1 = out->center;
   out->radius = std::fabs(radius) * std::max({l.x, l.y, l.z});
@@ -134,7 +134,7 @@ bool MakeSphere(const Mat4& m, Vec3 center, float radius, Shape* out) {
 bool MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, int direction,
                  Shape* out) {
   out->kind = ShapeKind::Capsule;
-  out->center = Vec3(m * Vec4(center, 1.0f));
+  out->center = ShapeCenter(m, center);
   Vec3 l = ColumnLengths(m);
   int d = std::clamp(direction, 0, 2);
   out->p0 = out->p1 = out->center;
@@ -152,19 +152,18 @@ bool MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, int dir
   return out->radius > 0;
 }
 
+Vec3 BoundsReach(const Shape& s) {
+  if (s.kind != ShapeKind::Box) return Vec3(s.radius);
+  Vec3 e(0);
+  for (int j = 0; j < 3; ++j) e += glm::abs(s.axes[j]) * s.half[j];
+  return e;
+}
+
 Aabb Bounds(const Shape& s) {
-  switch (s.kind) {
-    case ShapeKind::Sphere:
-      return {s.center - Vec3(s.radius), s.center + Vec3(s.radius)};
-    case ShapeKind::Capsule:
-      return {glm::min(s.p0, s.p1) - Vec3(s.radius), glm::max(s.p0, s.p1) + Vec3(s.radius)};
-    case ShapeKind::Box: {
-      Vec3 e(0);
-      for (int j = 0; j < 3; ++j) e += glm::abs(s.axes[j]) * s.half[j];
-      return {s.center - e, s.center + e};
-    }
-  }
-  return {};
+  if (s.kind == ShapeKind::Capsule)
+    return {glm::min(s.p0, s.p1) - Vec3(s.radius), glm::max(s.p0, s.p1) + Vec3(s.radius)};
+  Vec3 e = BoundsReach(s);
+  return {s.center - e, s.center + e};
 }
 
 float InnerRadius(const Shape& s) {

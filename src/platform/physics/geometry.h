@@ -63,6 +63,12 @@ bool MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, int dir
                  Shape* out);
 
 Aabb Bounds(const Shape& s);
+// Where a shape built from `m` has its centre, given the collider's own centre.
+inline Vec3 ShapeCenter(const Mat4& m, Vec3 localCenter) { return Vec3(m * Vec4(localCenter, 1.0f)); }
+// Half the size of a box's or a sphere's bounds: they are its centre less and plus
+// this. It follows from the axes, extents and radius alone, so a shape that moves
+// without turning or scaling keeps it.
+Vec3 BoundsReach(const Shape& s);
 // The shape moved by `d`.
 inline Shape Translated(Shape s, Vec3 d) {
   s.center += d;

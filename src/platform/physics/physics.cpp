@@ -263,6 +263,7 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   Impl& w = *impl_;
   ++w.stamp;
+  w.rebuildShapes = rereadAll;
   const bool claim = rereadAll || w.structureChanged || w.compactNeeded ||
                      Transform::HierarchyCount() != w.claimedHierarchy;
   w.Compact();

@@ -43,7 +43,7 @@ bool PhysicsCombineFromName(std::string_view name, PhysicsCombine* rule);
 
 class Collider : public Component {
  public:
-  Collider() = default;
+  explicit Collider(ComponentKind shape) : Component(shape) {}
   Collider(const Collider& o)
       : Component(o),
         isTrigger(o.isTrigger),
@@ -77,27 +77,32 @@ class Collider : public Component {
   // physics does not know (a template, or destroyed) or that is not shown.
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const;
 
-  // Physics-world bookkeeping; not for game code (copies start unregistered).
-  int proxy = -1;
-  PhysicsWorld* registry = nullptr;
-
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  // The physics world's bookkeeping, kept from game code (copies start unregistered).
+  friend class PhysicsWorld;
+  int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 };
 
 class BoxCollider : public Collider {
   ENGINE_COMPONENT(BoxCollider)
+  BoxCollider() : Collider(ComponentKind::BoxCollider) {}
   Vec3 size{1, 1, 1};  // own size, unscaled
 };
 
 class SphereCollider : public Collider {
   ENGINE_COMPONENT(SphereCollider)
+  SphereCollider() : Collider(ComponentKind::SphereCollider) {}
   float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
   ENGINE_COMPONENT(CapsuleCollider)
+  CapsuleCollider() : Collider(ComponentKind::CapsuleCollider) {}
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // axis: 0 x, 1 y, 2 z
@@ -105,7 +110,7 @@ class CapsuleCollider : public Collider {
 
 class Rigidbody : public Component {
   ENGINE_COMPONENT(Rigidbody)
-  Rigidbody() = default;
+  Rigidbody() : Component(ComponentKind::Rigidbody) {}
   Rigidbody(const Rigidbody& o);  // copies the settings and motion, not the registration
   ~Rigidbody() override;
 
@@ -127,12 +132,14 @@ class Rigidbody : public Component {
   // The smallest mass the physics accepts; a body with less uses it.
   static constexpr float kMinMass = 1e-4f;
 
-  int proxy = -1;
-  PhysicsWorld* registry = nullptr;
-
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  friend class PhysicsWorld;  // its bookkeeping, as for colliders
+  int proxy = -1;
+  PhysicsWorld* registry = nullptr;
 };
 
 struct RaycastHit {
@@ -167,8 +174,8 @@ class PhysicsWorld {
   LayerMatrix& Layers() { return layers_; }
   const LayerMatrix& Layers() const { return layers_; }
   // A check on the world's memory of what changed: when set, every step re-reads
-  // every collider and every body's parts, and the ray index is made afresh, as if
-  // nothing were remembered between steps. Slow; the trace-identity test plays every
+  // every collider and every body's parts, every shape that moved is built afresh,
+  // and the ray index is made afresh, as if nothing were remembered between steps. Slow; the trace-identity test plays every
   // level both ways and expects the same trace.
   bool rereadAll = false;
 

@@ -150,6 +150,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   const ColliderProxy* bestProxy = nullptr;
   Vec3 bestNormal(0);
   Impl& w = *impl_;
+  w.rebuildShapes = rereadAll;
 
   auto test = [&](const ColliderProxy& p) {
     if (!p.alive) return;

@@ -52,6 +52,13 @@ struct ColliderProxy {
   bool read = false;
   phys::Shape shape;
   phys::Aabb aabb;
+  Vec3 reach{0, 0, 0};  // a box's or a sphere's phys::BoundsReach, kept for moves
+  // phys::Volume of the shape, and phys::Inertia for the mass `inertiaMass`: both
+  // follow from the axes and extents alone, so they stand until the shape is built
+  // again (a body's parts rarely turn or grow; they move with it every step).
+  float volume = 0;
+  float inertiaMass = -1;
+  phys::Mat3 inertia{0.0f};
   bool solid = false;
   // The owning body (index into bodies) or -1 for a still collider.
   int body = -1;
@@ -112,6 +119,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   uint64_t nextSeq = 1;
   uint32_t stamp = 1;
   bool compactNeeded = false;
+  // PhysicsWorld::rereadAll as of the last step or ray: a moved shape is then built
+  // afresh, never moved from what was kept, and inertia is worked out every step.
+  bool rebuildShapes = false;
   uint64_t compactions = 0;  // times proxies were renumbered
 
   // What changed since the last step. Every collider's transform is watched: per
@@ -206,23 +216,20 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 Vec3* n) const;
 };
 
-// What a component is to the physics, by its class name: dynamic_cast compares
-// type names with strcmp here, and the physics asks this of every component of
-// every body's subtree each step.
+// What a component is to the physics, by the kind its engine class gives it (a
+// subclass of a collider or body is one too): asked of every component of every
+// body's subtree each step, so it is a switch on a byte, not a type test.
 enum class PhysicsRole { None, Box, Sphere, Capsule, Body };
 inline PhysicsRole RoleOf(const Component& c) {
-  const char* n = c.ClassName();
-  switch (n[0]) {
-    case 'B':
-      return std::strcmp(n, BoxCollider::kClassName) == 0 ? PhysicsRole::Box : PhysicsRole::None;
-    case 'S':
-      return std::strcmp(n, SphereCollider::kClassName) == 0 ? PhysicsRole::Sphere
-                                                              : PhysicsRole::None;
-    case 'C':
-      return std::strcmp(n, CapsuleCollider::kClassName) == 0 ? PhysicsRole::Capsule
-                                                               : PhysicsRole::None;
-    case 'R':
-      return std::strcmp(n, Rigidbody::kClassName) == 0 ? PhysicsRole::Body : PhysicsRole::None;
+  switch (c.Kind()) {
+    case ComponentKind::BoxCollider:
+      return PhysicsRole::Box;
+    case ComponentKind::SphereCollider:
+      return PhysicsRole::Sphere;
+    case ComponentKind::CapsuleCollider:
+      return PhysicsRole::Capsule;
+    case ComponentKind::Rigidbody:
+      return PhysicsRole::Body;
     default:
       return PhysicsRole::None;
   }
@@ -253,16 +260,23 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
   return p;
 }
 
+inline bool SameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
-// needless rebuild.
-inline bool SameBits(const Mat4& a, const Mat4& b) {
+// needless rebuild. The first `columns` columns (all four: the whole matrix).
+inline bool SameBits(const Mat4& a, const Mat4& b, int columns = 4) {
   // memcpy rather than std::bit_cast: the web toolchain's library lacks it.
   std::array<uint32_t, 16> x, y;
   static_assert(sizeof(x) == sizeof(Mat4));
   std::memcpy(x.data(), &a, sizeof x);
   std::memcpy(y.data(), &b, sizeof y);
   uint32_t diff = 0;
-  for (int i = 0; i < 16; ++i) diff |= x[i] ^ y[i];
+  for (int i = 0; i < 4 * columns; ++i) diff |= x[i] ^ y[i];
   return diff == 0;
 }
 

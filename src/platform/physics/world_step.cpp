@@ -73,19 +73,22 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
       for (int k = 0; k < b.colliderCount; ++k) {
         const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
         if (!p.solid || !p.active || p.collider->isTrigger) continue;
-        float v = phys::Volume(p.shape);
+        float v = p.volume;
         volume += v;
         weighted += p.shape.center * v;
       }
       b.com = volume > 0 ? weighted / volume : b.position;
       Mat3 inertia(0.0f);
       for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
-        const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+        ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
         if (!p.solid || !p.active || p.collider->isTrigger) continue;
-        float m = mass * phys::Volume(p.shape) / volume;
+        float m = mass * p.volume / volume;
+        if (rebuildShapes || !SameBits(m, p.inertiaMass)) {
+          p.inertia = phys::Inertia(p.shape, m);
+          p.inertiaMass = m;
+        }
         Vec3 d = p.shape.center - b.com;
-        inertia += phys::Inertia(p.shape, m) +
-                   (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
+        inertia += p.inertia + (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
       }
       if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
       Mat3 mask = FreezeMask(rb);

@@ -87,11 +87,27 @@ void PhysicsWorld::Impl::Claim() {
 bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   const Mat4& m = p.transform->LocalToWorld();
   ShapeParams now = ReadParams(p.collider, p.kind);
-  if (p.read && SameBits(m, p.matrix) && now == p.params) return false;
+  const bool sameParams = p.read && now == p.params;
+  if (sameParams && SameBits(m, p.matrix)) return false;
+  if (sameParams && !rebuildShapes && p.kind != phys::ShapeKind::Capsule &&
+      SameBits(m, p.matrix, 3)) {
+    // Moved without turning or scaling (a stacked piece as the character runs): the
+    // axes, extents, radius and solidity stand, and the centre and bounds come out
+    // of the same sums as building the shape afresh, so the numbers are the same.
+    p.matrix = m;
+    Vec3 c = phys::ShapeCenter(m, now.center);
+    p.shape.center = c;
+    if (p.kind == phys::ShapeKind::Sphere) p.shape.p0 = p.shape.p1 = c;
+    p.aabb = p.solid ? phys::Aabb{c - p.reach, c + p.reach} : phys::Aabb{c, c};
+    return true;
+  }
   p.matrix = m;
   p.params = now;
   p.read = true;
   p.solid = BuildShape(p.kind, m, now, &p.shape);
+  p.reach = phys::BoundsReach(p.shape);
+  p.volume = phys::Volume(p.shape);
+  p.inertiaMass = -1;
   p.aabb = p.solid ? phys::Bounds(p.shape) : phys::Aabb{p.shape.center, p.shape.center};
   return true;
 }

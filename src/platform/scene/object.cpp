@@ -1,4 +1,5 @@
 // Objects, components and the behaviour conveniences the game's classes use.
+#include "platform/loop/engine_internal.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
@@ -73,8 +74,8 @@ void Behaviour::StopAllRoutines() { engine().StopAllRoutines(this); }
 
 void Behaviour::Restart(RoutineHandle& handle, Routine routine) {
   if (handle) engine().StopRoutine(handle);
-  handle = engine().RegisterRoutine(this, std::move(routine));
-  engine().ResumeNew(handle);
+  handle = LoopAccess::RegisterRoutine(engine(), this, std::move(routine));
+  LoopAccess::ResumeNew(engine(), handle);
 }
 
 void Behaviour::Invoke(std::function<void()> call, float delaySeconds) {

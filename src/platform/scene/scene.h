@@ -146,6 +146,10 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  // The local pose as a matrix, made again only when the pose is written: a child
+  // whose parent moves (a stacked piece as the character runs) needs one product.
+  mutable Mat4 local_{1.0f};
+  mutable bool localDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
   int watchSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
@@ -154,15 +158,28 @@ class Transform {
 };
 
 // Base of everything attached to a GameObject.
+// The engine classes its own loops tell apart every step or frame. A component takes
+// the kind of the engine class it derives from, so a subclass of BoxCollider is still
+// a box to the physics: the loops switch on this instead of testing types or names.
+enum class ComponentKind : uint8_t {
+  Other,
+  Presenter,  // look-only work each frame (see Presenter)
+  BoxCollider,
+  SphereCollider,
+  CapsuleCollider,
+  Rigidbody,
+};
+
 class Component {
  public:
   Component() = default;
-  // A copy starts unattached: no owner, no id.
-  Component(const Component&) {}
+  // A copy starts unattached: no owner, no id (but it is still the same kind).
+  Component(const Component& o) : kind_(o.kind_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
   virtual const char* ClassName() const = 0;
+  ComponentKind Kind() const { return kind_; }
   // A copy with the same field values, not yet attached (used by Instantiate).
   virtual std::unique_ptr<Component> Clone() const = 0;
 
@@ -178,10 +195,13 @@ class Component {
   virtual void OnAttach() {}
   // Called when the component or its object is destroyed, before memory is reclaimed.
   virtual void OnDetach() {}
+  // For the engine classes of the list above.
+  explicit Component(ComponentKind kind) : kind_(kind) {}
 
  private:
   friend class World;
   friend class GameObject;
+  ComponentKind kind_ = ComponentKind::Other;
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
@@ -195,6 +215,17 @@ class Component {
   std::unique_ptr<::engine::Component> Clone() const override {              \
     return std::make_unique<T>(*this);                                       \
   }
+
+// A component with look-only work each frame (an animation clock, particles): the
+// frame loop calls Present on every shown one after the frame's updates, before drawing.
+class Presenter : public Component {
+ public:
+  virtual void Present(float frameDelta) = 0;
+
+ protected:
+  Presenter() : Component(ComponentKind::Presenter) {}
+  Presenter(const Presenter& o) = default;
+};
 
 // A game behaviour: gets the frame loop's calls and owns routines.
 class Behaviour : public Component {
@@ -394,6 +425,7 @@ class World {
   // Copies an object tree (scene object or template) into the scene; set-up of the
   // copy runs inside this call.
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
 
   void Destroy(GameObject* object);
   void Destroy(Component* component);
@@ -412,35 +444,27 @@ class World {
   const std::string& LayerName(int layer) const;
   void SetLayerNames(std::vector<std::string> names);
 
-  // Destroys every root not kept alive (the scene switch).
-  void ClearScene();
-  // Reclaims the memory of everything destroyed this frame.
-  void ReclaimDestroyed();
-
   // Behaviours the frame loop calls, in creation order.
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
-  // Scene components the frame loop advances besides behaviours (animators and
-  // particle systems), in attach order; destroyed ones leave at the end of the frame.
-  const std::vector<Component*>& Presenters() const { return presenters_; }
+  // Presenters the frame loop advances besides behaviours (animators, particle
+  // systems), in attach order; destroyed ones leave at the end of the frame.
+  const std::vector<Presenter*>& Presenters() const { return presenters_; }
+
+ private:
+  friend class GameObject;
+  // The loop's own calls (loop/engine_internal.h), which game code cannot make.
+  friend class LoopAccess;
+  void ClearScene();
+  void ReclaimDestroyed();
   // Set-up of the behaviours of `object`'s subtree that are shown and not yet set up.
   void AwakeTree(GameObject* object);
-  // Set-up of freshly built scene roots and their subtrees, in file order.
   void AwakeScene(const std::vector<GameObject*>& roots);
   // Set-up of every behaviour of these objects (in this order), then all are queued
   // for their first frame.
   void AwakeObjects(const std::vector<GameObject*>& objects);
-  // When set, bad-data errors of set-up and first-frame calls are collected here
-  // (one line each) instead of thrown, so that a check can report them all.
-  std::vector<std::string>* errorSink = nullptr;
-  // While building a batch (a scene, a copy), attaching does not run set-up.
   void BeginBatch() { ++batch_; }
   void EndBatch() { --batch_; }
-  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation);
-  // Runs queued first-frame calls (until none is left).
   void RunStarts();
-
- private:
-  friend class GameObject;
   void Register(GameObject* object);
   void RegisterComponent(Component* c);
   void MarkDestroyed(GameObject* object);
@@ -451,10 +475,11 @@ class World {
 
   Engine* engine_;
   int batch_ = 0;
+  std::vector<std::string>* errorSink_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
-  std::vector<Component*> presenters_;
+  std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;
   bool needsCompact_ = false;

@@ -20,16 +20,19 @@ void Transform::MarkDirty() {
 void Transform::SetLocalPosition(Vec3 p) {
   if (observer_) observer_->BeforeWrite(this, false);
   localPosition_ = p;
+  localDirty_ = true;
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
   if (observer_) observer_->BeforeWrite(this, false);
   localRotation_ = glm::normalize(q);
+  localDirty_ = true;
   MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) {
   if (observer_) observer_->BeforeWrite(this, false);
   localScale_ = s;
+  localDirty_ = true;
   MarkDirty();
 }
 
@@ -37,14 +40,18 @@ void Transform::RestoreLocalPose(Vec3 position, Quat rotation, Vec3 scale) {
   localPosition_ = position;
   localRotation_ = rotation;
   localScale_ = scale;
+  localDirty_ = true;
   MarkDirty();
 }
 
 const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    if (localDirty_) {
+      local_ = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+      localDirty_ = false;
+    }
+    world_ = parent_ ? parent_->LocalToWorld() * local_ : local_;
     dirty_ = false;
   }
   return world_;

@@ -4,10 +4,9 @@
 // Destroyed objects leave every list at once but stay in memory until
 // ReclaimDestroyed at the end of the frame, so pointers held during the frame stay
 // valid. Ids are process-wide and never reused, which is what WeakRef relies on.
-#include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
-#include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -80,9 +79,8 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
   if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
-  else if (!c->owner_->isTemplate_ &&
-           (dynamic_cast<Animator*>(c) || dynamic_cast<ParticleSystem*>(c)))
-    presenters_.push_back(c);
+  else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
+    presenters_.push_back(static_cast<Presenter*>(c));
   if (!c->owner_->isTemplate_) c->OnAttach();
 }
 
@@ -240,11 +238,11 @@ void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   // All set-ups of a batch come before any first-frame call.
   for (Behaviour* b : fresh) {
     if (b->destroyed_) continue;
-    if (errorSink) {
+    if (errorSink_) {
       try {
         b->Awake();
       } catch (const SceneError& e) {
-        errorSink->push_back(e.what());
+        errorSink_->push_back(e.what());
       }
     } else {
       b->Awake();
@@ -268,11 +266,11 @@ void World::RunStarts() {
         continue;
       }
       b->started_ = true;
-      if (errorSink) {
+      if (errorSink_) {
         try {
           b->Start();
         } catch (const SceneError& e) {
-          errorSink->push_back(e.what());
+          errorSink_->push_back(e.what());
         }
       } else {
         b->Start();

@@ -99,6 +99,22 @@ TEST(MainCameraBands, ABandChangeDuringAShiftStartsFromTheHeightReached) {
   EXPECT_FLOAT_EQ(last, 11);
 }
 
+TEST(MainCameraBands, AColourFrameThatShrinksTheStackLowersTheCamera) {
+  // 14 pieces, two of them blue: a blue frame leaves 12, the lowest band.
+  std::vector<Piece> pieces = Row(14);
+  pieces[3].color = pieces[9].color = "Blue";
+  LevelScene s(pieces);
+  List(s, 0, 14);
+  s.camera()->RefreshPosition();
+  s.StepSeconds(1);
+  ASSERT_FLOAT_EQ(Cam(s)->Position().y, 8);
+
+  s.stack()->RemoveWithColor("Blue");
+  ASSERT_EQ(s.stack()->Count(), 12);
+  s.StepSeconds(1);
+  EXPECT_FLOAT_EQ(Cam(s)->Position().y, 6);
+}
+
 TEST(MainCameraFollow, KeepsTwelveBehindAndNeverMovesSideways) {
   LevelScene s;
   engine::Transform* player = s.tr("Player");
@@ -177,4 +193,15 @@ TEST_F(MainCameraFinish, LevelWithTheCharacterTheYawIsKept) {
   s.tr("Player")->SetPosition({Cam(s)->Position().x + 2, 0, Cam(s)->Position().z});
   s.camera()->FieldOfViewChange();  // its look-at runs its first step at once
   EXPECT_FLOAT_EQ(Cam(s)->LocalEulerAngles().y, yaw);
+}
+
+TEST_F(MainCameraFinish, TurnsToTheCharacterTheShortWay) {
+  // The look-at aims at 360 give or take some 20 degrees while the yaw reads near 0: the
+  // short way is a turn of a few degrees, the long way a swing round past 180.
+  s.camera()->FinishShift();
+  for (int frame = 0; frame < 4 * 60; ++frame) {
+    s.Step();
+    const float yaw = std::remainder(Cam(s)->LocalEulerAngles().y, 360.0f);
+    ASSERT_LE(std::fabs(yaw), 30) << "frame " << frame;
+  }
 }

@@ -2,6 +2,7 @@
 // the ramp and the removal, read by stepping frames of 1/60 s.
 #include "game/finish/aircraft.h"
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 
@@ -237,15 +238,11 @@ TEST_F(AircraftTest, RampSwingsInOneSecondAndASecondOpenStartsAgainFrom360) {
 
 TEST(AircraftScene, MissingRampIsANamedSceneError) {
   GameFixture f;
-  try {
+  testsupport::ExpectSceneError([&] {
     f.Load(R"({"objects": [{"name": "Plane", "components": [
       {"type": "Aircraft"}, {"type": "Aircraft_MovementController"},
       {"type": "Aircraft_RampantController"}]}]})");
-    FAIL() << "expected a scene error";
-  } catch (const engine::SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("Rampant"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("Plane"), std::string::npos) << e.what();
-  }
+  }, {"Rampant", "Plane"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,25 @@ TEST(MultiplierScale, CellsOfTheTwentyPieceExampleStackAndColourByBand) {
   }
 }
 
+TEST(MultiplierScale, CellsOfMixedSizesSitFlushOnTheOneBelow) {
+  const float heights[] = {0.3f, 0.7f, 0.45f, 0.6f};
+  finishtest::Json level = finishtest::Level(LevelSetup{.totalQuantity = 4, .pieces = 4});
+  for (int i = 0; i < 4; ++i) {
+    finishtest::Json& piece = finishtest::ObjectNamed(level, "Piece" + std::to_string(i));
+    piece["set"]["BoxCollider"]["size"][1] = heights[i];
+  }
+  LevelRun r(std::vector<finishtest::Json>{level});
+  for (int i = 0; i < 4; ++i) Take(r, i);
+  const auto cells = Cells(r);
+  ASSERT_EQ(cells.size(), 4u);
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(cells[i]->LocalScale().y, heights[i]);
+    EXPECT_NEAR(cells[i]->LocalPosition().y, cells[i - 1]->LocalPosition().y + heights[i - 1],
+                1e-5);
+  }
+}
+
 TEST(MultiplierScale, OnePieceTotalGivesOneGreenCell) {
   LevelRun r(LevelSetup{.totalQuantity = 1, .pieces = 1});
   Take(r, 0);
@@ -290,15 +310,8 @@ TEST(FinishScene, MissingCollaboratorsAreNamedSceneErrors) {
     SCOPED_TRACE(c.field);
     Json level = finishtest::Level(LevelSetup{});
     c.breakIt(level);
-    try {
-      LevelRun r(std::vector<Json>{level});
-      ADD_FAILURE() << "the level loaded";
-    } catch (const engine::SceneError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("levels/level1.json"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.owner), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
+    testsupport::ExpectSceneError([&] { LevelRun r(std::vector<Json>{level}); },
+                                  {"levels/level1.json", c.owner, c.field});
   }
 }
 

@@ -3,6 +3,7 @@
 #include "hazard_level.h"
 
 #include "game/hazards/colour_gates.h"
+#include "support/scene_error.h"
 
 #include <sstream>
 
@@ -330,12 +331,7 @@ TEST(GateSceneTest, MissingPiecesOfAGateAreNamedErrors) {
       Frame("Frame0", "Red", 0, false) + "]}";
   for (const Case& c : {Case{noSign, "colorName"}, Case{oneFrame, "frame"}}) {
     HazardLevel f;
-    try {
-      f.Load({c.object});
-      ADD_FAILURE() << "no error for " << c.mentions;
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-    }
+    testsupport::ExpectSceneError([&] { f.Load({c.object}); }, {c.mentions});
   }
 }
 

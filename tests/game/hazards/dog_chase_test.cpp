@@ -4,6 +4,7 @@
 
 #include "game/hazards/dog_chase.h"
 #include "game/player/player_movement.h"
+#include "support/scene_error.h"
 
 #include <sstream>
 
@@ -220,12 +221,7 @@ TEST(DogChaseTest, EachDogFrameReleasesOneDogOnce) {
 // Found at load, not when the frame fires mid-run.
 TEST(DogChaseTest, MissingDogTemplateIsANamedError) {
   HazardLevel f;
-  try {
-    f.Load({DogFrame("DogFrame", 5)});
-    ADD_FAILURE() << "no error";
-  } catch (const engine::SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("dogPf"), std::string::npos) << e.what();
-  }
+  testsupport::ExpectSceneError([&] { f.Load({DogFrame("DogFrame", 5)}); }, {"dogPf"});
 }
 
 }  // namespace

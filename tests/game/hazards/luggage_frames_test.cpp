@@ -4,6 +4,7 @@
 #include "hazard_level.h"
 
 #include "game/hazards/luggage_frames.h"
+#include "support/scene_error.h"
 
 #include <sstream>
 
@@ -198,12 +199,7 @@ TEST(FrameSceneTest, MissingPartsAreNamedErrors) {
        "flasherMaterial"}};
   for (const Case& c : cases) {
     HazardLevel f;
-    try {
-      f.Load({c.object});
-      ADD_FAILURE() << "no error for " << c.mentions;
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-    }
+    testsupport::ExpectSceneError([&] { f.Load({c.object}); }, {c.mentions});
   }
 }
 

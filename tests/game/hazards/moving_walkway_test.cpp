@@ -5,6 +5,7 @@
 #include "game/hazards/moving_walkway.h"
 #include "game/player/player_movement.h"
 #include "platform/render/render.h"
+#include "support/scene_error.h"
 
 #include <sstream>
 
@@ -134,12 +135,7 @@ TEST(WalkwayTest, MissingPartsAreNamedErrors) {
        "platformMaterial"}};
   for (const Case& c : cases) {
     HazardLevel f;
-    try {
-      f.Load({c.object});
-      ADD_FAILURE() << "no error for " << c.mentions;
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-    }
+    testsupport::ExpectSceneError([&] { f.Load({c.object}); }, {c.mentions});
   }
 }
 

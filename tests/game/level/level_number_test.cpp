@@ -1,6 +1,7 @@
 // The level badge shows the stored level number, which goes on counting after the
 // scenes start over.
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include "platform/ui/ui.h"
 
@@ -25,11 +26,5 @@ TEST(LevelBadge, ShowsTheStoredLevelAndNamesAMissingText) {
 
   testsupport::GameFixture g;
   g.Load(R"({"objects": [{"name": "Badge", "components": [{"type": "UI_LevelNumber"}]}]})");
-  try {
-    g.Step();
-    ADD_FAILURE() << "no error for a badge without a Text";
-  } catch (const engine::SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("UI_LevelNumber on 'Badge': field 'text'"), std::string::npos)
-        << e.what();
-  }
+  testsupport::ExpectSceneError([&] { g.Step(); }, {"UI_LevelNumber on 'Badge': field 'text'"});
 }

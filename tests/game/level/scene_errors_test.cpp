@@ -1,6 +1,7 @@
 // Scenes that lack what the level and player classes need are reported with the
 // class, the object and the field, never a crash.
 #include "support/fixture.h"
+#include "support/scene_error.h"
 
 #include <gtest/gtest.h>
 
@@ -57,27 +58,14 @@ TEST(LevelSceneErrors, NameTheClassObjectAndField) {
   for (const BadScene& c : kBadScenes) {
     SCOPED_TRACE(c.name);
     testsupport::GameFixture f;
-    try {
-      f.Load(c.json, "bad.json");
-      ADD_FAILURE() << "loaded without complaint";
-    } catch (const engine::SceneError& e) {
-      const std::string what = e.what();
-      for (const char* m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
-    }
+    testsupport::ExpectSceneError([&] { f.Load(c.json, "bad.json"); }, c.mentions);
   }
 }
 
 TEST(LevelSceneErrors, ManagerWithoutCurtainIsReportedBeforeItsFirstFrame) {
   testsupport::GameFixture f;
   f.Load(R"({"objects": [{"name": "Manager", "components": [{"type": "Manager_LevelManager"}]}]})");
-  try {
-    f.Step();
-    ADD_FAILURE() << "ran without complaint";
-  } catch (const engine::SceneError& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("Manager_LevelManager"), std::string::npos) << what;
-    EXPECT_NE(what.find("Curtain"), std::string::npos) << what;
-  }
+  testsupport::ExpectSceneError([&] { f.Step(); }, {"Manager_LevelManager", "Curtain"});
 }
 
 }  // namespace

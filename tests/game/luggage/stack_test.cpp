@@ -1,7 +1,8 @@
 // The carried stack: the order of its notifications, its heights, the removals from
 // the top and by colour, the fall at the finish and the ladder. Pieces join through
-// their own pick-up, as in the game, and the stack's "stack" trace notes give the
-// order of the calls it makes (each note carries the count at that moment).
+// their own pick-up, as in the game. Each collaborator notes its own call as it runs
+// (a "stack" event with the count at that moment), so the notes show the order the
+// stack really made its calls in: moving one call in the stack fails these tests.
 #include "luggage_scene.h"
 
 #include "game/finish/finish.h"
