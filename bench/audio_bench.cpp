@@ -1,3 +1,4 @@
+#include "platform/audio/audio.h"
 // What sound costs:
 //  - BM_SynthesizeAtStartUp: rendering every sound of assets/audio.json, as a back
 //    end does once when it opens (goal: every cue within 20 ms; the music loop is

@@ -5,6 +5,7 @@
 // so it includes the loop's fixed cost; BM_EmptyFrame gives that cost on its own.
 // Counters: ns_per_call (per-frame calls), ns_per_resume (routine resumes).
 #include "platform/loop/loop.h"
+#include "platform/scene/scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "level_edits.h"
 #include "platform/core/core.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 
 #include <random>

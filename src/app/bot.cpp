@@ -16,6 +16,7 @@
 #include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
 #include "platform/animation/animation.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 

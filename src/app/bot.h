@@ -4,6 +4,8 @@
 
 #include "app/bot_plan.h"
 #include "platform/loop/loop.h"
+#include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 #include <string>
 #include <vector>

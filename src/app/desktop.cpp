@@ -6,8 +6,10 @@
 
 #include "app/fatal.h"
 
+#include "platform/audio/audio.h"
 #include "platform/render/gl/window.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 
 #include <algorithm>

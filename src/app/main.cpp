@@ -1,6 +1,7 @@
 // airport-runner: the desktop game, or with --headless the same game without a
 // window (fixed frame time, optional bot), or --check-scenes to validate the data.
 #include "app/runner.h"
+#include "platform/services/services.h"
 
 #include <cstdio>
 

@@ -6,9 +6,12 @@
 #include "app/bot.h"
 #include "game/game.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,6 +3,7 @@
 #include "platform/animation/animation.h"
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

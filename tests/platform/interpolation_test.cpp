@@ -1,7 +1,9 @@
 // Drawing between physics steps, with transforms moved in per-step calls (no physics
 // needed): per-step calls see the simulated pose, per-frame calls the pose between the
 // last two steps, and teleports show at once at the new place.
+#include "platform/core/core.h"
 #include "platform/loop/loop.h"
+#include "platform/scene/scene.h"
 
 #include <gtest/gtest.h>
 

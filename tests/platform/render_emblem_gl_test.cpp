@@ -5,7 +5,7 @@
 #include "support/fixture.h"
 
 #include "platform/render/draw_list.h"
-#include "platform/render/gl/offscreen.h"
+#include "platform/render/egl/offscreen.h"
 #include "platform/render/gl/png.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // out their lifetime after Stop, and show up in the frame's draw list.
 #include "platform/loop/loop.h"
 #include "platform/render/draw_list.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pixels (skipped where no EGL display is to be had).
 #include "platform/loop/loop.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/gl/offscreen.h"
+#include "platform/render/egl/offscreen.h"
 #include "platform/render/gl/png.h"
 #include "platform/ui/ui.h"
 

@@ -4,6 +4,8 @@
 // dog are read from the trace and from snapshots of the world.
 #include "support/game_at_scene.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
 
 #include <gtest/gtest.h>
 

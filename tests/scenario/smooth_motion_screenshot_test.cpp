@@ -5,7 +5,8 @@
 #include "app/bot.h"
 #include "support/game_at_scene.h"
 #include "platform/data/data.h"
-#include "platform/render/gl/offscreen.h"
+#include "platform/input/input.h"
+#include "platform/render/egl/offscreen.h"
 
 #include <gtest/gtest.h>
 

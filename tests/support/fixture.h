@@ -10,11 +10,13 @@
 
 #include "game/game.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
 #include "platform/loop/engine_internal.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <filesystem>

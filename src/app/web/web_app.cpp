@@ -5,6 +5,9 @@
 #include "app/runner.h"
 #include "app/web/browser.h"
 #include "app/web/packed_assets.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui_layout.h"
 
 #include <emscripten.h>

@@ -2,6 +2,8 @@
 #include "app/web/web_services.h"
 
 #include "app/web/browser.h"
+#include "platform/audio/audio.h"
+#include "platform/services/services.h"
 
 #include <cstdlib>
 

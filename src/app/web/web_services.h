@@ -3,6 +3,7 @@
 // pointer from the page's pointer events.
 #pragma once
 
+#include "platform/input/input.h"
 #include "platform/loop/loop.h"
 #include "platform/prefs/prefs.h"
 

@@ -6,6 +6,7 @@
 
 #include "game/props.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 
 namespace game {

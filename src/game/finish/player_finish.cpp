@@ -16,9 +16,11 @@
 #include "game/props.h"
 #include "game/sounds.h"
 #include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 namespace game {
 

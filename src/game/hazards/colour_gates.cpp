@@ -11,6 +11,7 @@
 #include "game/player/player_movement.h"
 #include "game/player/player_states.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 
 namespace game {

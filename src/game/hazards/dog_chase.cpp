@@ -9,11 +9,13 @@
 
 #include "game/hazards/scene_lookups.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "game/luggage/stack.h"
 #include "game/player/player_movement.h"
 #include "game/player/player_states.h"
 #include "game/props.h"
+#include "platform/services/services.h"
 
 #include <glm/geometric.hpp>
 

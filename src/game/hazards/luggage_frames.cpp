@@ -10,6 +10,7 @@
 #include "game/luggage/luggage.h"
 #include "game/luggage/stack.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 
 namespace game {

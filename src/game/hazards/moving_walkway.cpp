@@ -8,8 +8,10 @@
 
 #include "game/hazards/scene_lookups.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "game/player/player_movement.h"
+#include "platform/services/services.h"
 
 namespace game {
 

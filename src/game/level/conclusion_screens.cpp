@@ -5,9 +5,11 @@
 #include "game/level/conclusion_screens.h"
 
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui.h"
 
 namespace game {

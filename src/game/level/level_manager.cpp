@@ -6,6 +6,7 @@
 
 #include "game/level/curtain_fade.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/data/data.h"
 #include "platform/loop/loop.h"
 #include "platform/prefs/prefs.h"

@@ -2,8 +2,11 @@
 #include "game/level/settings_buttons.h"
 
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/loop/loop.h"
 #include "platform/prefs/prefs.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layout.h"
 

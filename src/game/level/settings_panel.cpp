@@ -3,6 +3,8 @@
 
 #include "game/level/settings_buttons.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/loop/loop.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"

@@ -9,9 +9,11 @@
 #include "game/player/player_movement.h"
 #include "game/props.h"
 #include "game/sounds.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 

@@ -16,6 +16,7 @@
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 
 #include "game/level/conclusion_screens.h"
 #include "game/player/player_states.h"
+#include "platform/input/input.h"
 #include "platform/loop/loop.h"
 #include "platform/physics/physics.h"
 

@@ -6,6 +6,7 @@
 #include "game/luggage/stack.h"
 #include "game/sounds.h"
 #include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/loop.h"
 #include "platform/render/render.h"
 

@@ -3,6 +3,7 @@
 #include "platform/animation/animation.h"
 
 #include "platform/loop/loop.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -54,7 +54,7 @@ struct BonePose {
   Vec3 rotation{0, 0, 0};
 };
 
-class Animator : public Component {
+class Animator : public Presenter {
   ENGINE_COMPONENT(Animator)
   std::string graph;  // asset name of the graph, e.g. "character"
   std::shared_ptr<const AnimationGraph> data;
@@ -68,6 +68,7 @@ class Animator : public Component {
   float StateTime() const { return stateTime_; }
   // Advances the clip time; the frame loop calls it once per frame.
   void Advance(float dt);
+  void Present(float frameDelta) override { Advance(frameDelta); }
   // Pose of one bone for the current state and time.
   BonePose Pose(const std::string& bone) const;
 

@@ -2,6 +2,7 @@
 #include "platform/data/data.h"
 #include "platform/loop/engine_internal.h"
 #include "platform/loop/loop.h"
+#include "platform/services/services.h"
 
 
 namespace engine {

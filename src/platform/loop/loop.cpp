@@ -1,14 +1,17 @@
 // The frame loop: one Step is one frame, stage by stage (see loop.h).
 #include "platform/loop/loop.h"
 
-#include "platform/animation/animation.h"
-#include "platform/loop/engine_internal.h"
+#include "platform/audio/audio.h"
 #include "platform/data/data.h"
+#include "platform/input/input.h"
+#include "platform/loop/engine_internal.h"
 #include "platform/loop/interpolation.h"
 #include "platform/loop/scheduler.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
+#include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 
@@ -19,13 +22,19 @@ constexpr int kMaxPhysicsStepsPerFrame = 10;
 }
 
 Engine::Engine(EngineOptions options)
-    : physicsStep_(options.physicsStep), random_(options.seed) {
+    : physicsStep_(options.physicsStep),
+      trace_(std::make_unique<Trace>()),
+      analytics_(std::make_unique<Analytics>(trace_.get())),
+      haptics_(std::make_unique<Haptics>(trace_.get())),
+      audio_(std::make_unique<Audio>(trace_.get())),
+      random_(std::make_unique<Random>(options.seed)),
+      input_(std::make_unique<Input>()) {
   if (!options.prefs) options.prefs = std::make_shared<MemoryPrefsStore>();
   prefs_ = std::make_unique<Preferences>(options.prefs);
   prefs_->onSet = [this](const std::string& key, int value) {
-    trace_.Record("", PrefsEvent{.key = key, .value = value});
+    trace_->Record("", PrefsEvent{.key = key, .value = value});
   };
-  prefs_->onDeleteAll = [this] { trace_.Record("", PrefsEvent{.op = "delete_all"}); };
+  prefs_->onDeleteAll = [this] { trace_->Record("", PrefsEvent{.op = "delete_all"}); };
   physics_ = std::make_unique<PhysicsWorld>();
   routines_ = std::make_unique<RoutineScheduler>();
   delayed_ = std::make_unique<DelayedCalls>();
@@ -46,29 +55,29 @@ void Engine::SetRenderer(Renderer* renderer, int width, int height) {
   renderer_ = renderer;
   width_ = width;
   height_ = height;
-  input_.SetScreenSize(width, height);
+  input_->SetScreenSize(width, height);
 }
 
 void Engine::SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
 void Engine::Step(float frameTime) {
   if (paused_) {
-    input_.Sample(sampled_++);
+    input_->Sample(sampled_++);
     if (renderer_) renderer_->Render(*world_, width_, height_);
-    audio_.Poll();
+    audio_->Poll();
     return;
   }
   ++frame_;
   frameDelta_ = deltaTime_ = frameTime;
   time_ += frameTime;
-  trace_.frame = frame_;
-  trace_.time = time_;
+  trace_->frame = frame_;
+  trace_->time = time_;
   routines_->frame = frame_;
   routines_->now = time_;
 
   scenes_->ApplyPendingLoad();
   // Scripts place presses by frame; counting paused frames keeps them in order.
-  input_.Sample(sampled_++);
+  input_->Sample(sampled_++);
 
   accumulator_ += frameTime;
   interpolation_->BeginPhysics();
@@ -99,7 +108,7 @@ void Engine::Step(float frameTime) {
   });
   LoopAccess::ReclaimDestroyed(*world_);
   routines_->Compact();
-  audio_.Poll();
+  audio_->Poll();
   if (onStage) onStage("end");
 }
 
@@ -138,12 +147,9 @@ void Engine::RunUpdates() {
 // so their order does not matter; the world keeps them in a list of their own so
 // that a frame does not look at every component of every object.
 void Engine::AdvancePresentation() {
-  for (Component* c : world_->Presenters()) {
-    if (c->IsDestroyed() || !c->gameObject()->ActiveInHierarchy()) continue;
-    if (auto* a = dynamic_cast<Animator*>(c))
-      a->Advance(frameDelta_);
-    else
-      static_cast<ParticleSystem*>(c)->Simulate(frameDelta_);
+  for (Presenter* p : world_->Presenters()) {
+    if (p->IsDestroyed() || !p->gameObject()->ActiveInHierarchy()) continue;
+    p->Present(frameDelta_);
   }
 }
 

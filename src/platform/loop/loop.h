@@ -17,13 +17,9 @@
 // The headless runner steps with a fixed frame time so that every run repeats.
 #pragma once
 
-#include "platform/audio/audio.h"
-#include "platform/input/input.h"
 #include "platform/loop/routine.h"
-#include "platform/scene/scene.h"
-#include "platform/services/services.h"
 
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +27,21 @@
 
 namespace engine {
 
-// The services held behind pointers are only named here: a file that uses one
-// includes that service's own header (physics.h, prefs.h, data.h), so that game
-// code does not compile the scene loader and its JSON library with every class.
+// This is the header game code includes to reach the engine: the services are only
+// named here, and a file includes the header of each one it uses (input.h, audio.h,
+// services.h, physics.h, prefs.h, data.h), so that a game class compiles only what
+// it needs. The loop's own calls are in engine_internal.h, which the game may not
+// include.
+class World;
+class Behaviour;
+class GameObject;
+class Collider;
+class Input;
+class Audio;
+class Trace;
+class Analytics;
+class Haptics;
+class Random;
 class PhysicsWorld;
 class Renderer;
 class Preferences;
@@ -41,7 +49,9 @@ class PrefsStore;
 class SceneManager;
 
 struct EngineOptions {
-  std::filesystem::path assets = "assets";
+  // The assets folder, as text: <filesystem> would be the costliest header here,
+  // and no game file needs it.
+  std::string assets = "assets";
   float physicsStep = 0.02f;
   uint64_t seed = 1;
   std::shared_ptr<PrefsStore> prefs;  // in memory when empty
@@ -60,13 +70,13 @@ class Engine {
 
   World& world() { return *world_; }
   PhysicsWorld& physics() { return *physics_; }
-  Input& input() { return input_; }
+  Input& input() { return *input_; }
   Preferences& prefs() { return *prefs_; }
-  Analytics& analytics() { return analytics_; }
-  Haptics& haptics() { return haptics_; }
-  Audio& audio() { return audio_; }
-  Random& random() { return random_; }
-  Trace& trace() { return trace_; }
+  Analytics& analytics() { return *analytics_; }
+  Haptics& haptics() { return *haptics_; }
+  Audio& audio() { return *audio_; }
+  Random& random() { return *random_; }
+  Trace& trace() { return *trace_; }
   SceneManager& scenes() { return *scenes_; }
 
   // One frame of `frameTime` seconds (see the order above).
@@ -131,12 +141,13 @@ class Engine {
   bool paused_ = false;
   uint64_t sampled_ = 0;  // frames whose input was sampled, paused ones included
 
-  Trace trace_;
-  Analytics analytics_{&trace_};
-  Haptics haptics_{&trace_};
-  Audio audio_{&trace_};
-  Random random_;
-  Input input_;
+  // Made in this order (the last three report to the trace), ended in the reverse.
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Haptics> haptics_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Input> input_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<World> world_;

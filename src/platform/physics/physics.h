@@ -43,7 +43,7 @@ bool PhysicsCombineFromName(std::string_view name, PhysicsCombine* rule);
 
 class Collider : public Component {
  public:
-  Collider() = default;
+  explicit Collider(ComponentKind shape) : Component(shape) {}
   Collider(const Collider& o)
       : Component(o),
         isTrigger(o.isTrigger),
@@ -90,16 +90,19 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
   ENGINE_COMPONENT(BoxCollider)
+  BoxCollider() : Collider(ComponentKind::BoxCollider) {}
   Vec3 size{1, 1, 1};  // own size, unscaled
 };
 
 class SphereCollider : public Collider {
   ENGINE_COMPONENT(SphereCollider)
+  SphereCollider() : Collider(ComponentKind::SphereCollider) {}
   float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
   ENGINE_COMPONENT(CapsuleCollider)
+  CapsuleCollider() : Collider(ComponentKind::CapsuleCollider) {}
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // axis: 0 x, 1 y, 2 z
@@ -107,7 +110,7 @@ class CapsuleCollider : public Collider {
 
 class Rigidbody : public Component {
   ENGINE_COMPONENT(Rigidbody)
-  Rigidbody() = default;
+  Rigidbody() : Component(ComponentKind::Rigidbody) {}
   Rigidbody(const Rigidbody& o);  // copies the settings and motion, not the registration
   ~Rigidbody() override;
 

@@ -216,23 +216,20 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 Vec3* n) const;
 };
 
-// What a component is to the physics, by its class name: dynamic_cast compares
-// type names with strcmp here, and the physics asks this of every component of
-// every body's subtree each step.
+// What a component is to the physics, by the kind its engine class gives it (a
+// subclass of a collider or body is one too): asked of every component of every
+// body's subtree each step, so it is a switch on a byte, not a type test.
 enum class PhysicsRole { None, Box, Sphere, Capsule, Body };
 inline PhysicsRole RoleOf(const Component& c) {
-  const char* n = c.ClassName();
-  switch (n[0]) {
-    case 'B':
-      return std::strcmp(n, BoxCollider::kClassName) == 0 ? PhysicsRole::Box : PhysicsRole::None;
-    case 'S':
-      return std::strcmp(n, SphereCollider::kClassName) == 0 ? PhysicsRole::Sphere
-                                                              : PhysicsRole::None;
-    case 'C':
-      return std::strcmp(n, CapsuleCollider::kClassName) == 0 ? PhysicsRole::Capsule
-                                                               : PhysicsRole::None;
-    case 'R':
-      return std::strcmp(n, Rigidbody::kClassName) == 0 ? PhysicsRole::Body : PhysicsRole::None;
+  switch (c.Kind()) {
+    case ComponentKind::BoxCollider:
+      return PhysicsRole::Box;
+    case ComponentKind::SphereCollider:
+      return PhysicsRole::Sphere;
+    case ComponentKind::CapsuleCollider:
+      return PhysicsRole::Capsule;
+    case ComponentKind::Rigidbody:
+      return PhysicsRole::Body;
     default:
       return PhysicsRole::None;
   }

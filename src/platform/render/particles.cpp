@@ -5,6 +5,7 @@
 #include "platform/render/render.h"
 
 #include "platform/loop/loop.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -111,7 +111,7 @@ class DirectionalLight : public Component {
 };
 
 // A particle effect: bursts of coloured pieces with gravity, spin and lifetime.
-class ParticleSystem : public Component {
+class ParticleSystem : public Presenter {
   ENGINE_COMPONENT(ParticleSystem)
   int burstCount = 60;
   float speed = 6.0f;
@@ -141,6 +141,7 @@ class ParticleSystem : public Component {
   bool IsPlaying() const { return playing_; }
   // Advances the pieces in flight; the frame loop calls it once per frame.
   void Simulate(float dt);
+  void Present(float frameDelta) override { Simulate(frameDelta); }
   const std::vector<Particle>& Particles() const { return particles_; }
 
  private:

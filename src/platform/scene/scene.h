@@ -158,15 +158,28 @@ class Transform {
 };
 
 // Base of everything attached to a GameObject.
+// The engine classes its own loops tell apart every step or frame. A component takes
+// the kind of the engine class it derives from, so a subclass of BoxCollider is still
+// a box to the physics: the loops switch on this instead of testing types or names.
+enum class ComponentKind : uint8_t {
+  Other,
+  Presenter,  // look-only work each frame (see Presenter)
+  BoxCollider,
+  SphereCollider,
+  CapsuleCollider,
+  Rigidbody,
+};
+
 class Component {
  public:
   Component() = default;
-  // A copy starts unattached: no owner, no id.
-  Component(const Component&) {}
+  // A copy starts unattached: no owner, no id (but it is still the same kind).
+  Component(const Component& o) : kind_(o.kind_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
   virtual const char* ClassName() const = 0;
+  ComponentKind Kind() const { return kind_; }
   // A copy with the same field values, not yet attached (used by Instantiate).
   virtual std::unique_ptr<Component> Clone() const = 0;
 
@@ -182,10 +195,13 @@ class Component {
   virtual void OnAttach() {}
   // Called when the component or its object is destroyed, before memory is reclaimed.
   virtual void OnDetach() {}
+  // For the engine classes of the list above.
+  explicit Component(ComponentKind kind) : kind_(kind) {}
 
  private:
   friend class World;
   friend class GameObject;
+  ComponentKind kind_ = ComponentKind::Other;
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
@@ -199,6 +215,17 @@ class Component {
   std::unique_ptr<::engine::Component> Clone() const override {              \
     return std::make_unique<T>(*this);                                       \
   }
+
+// A component with look-only work each frame (an animation clock, particles): the
+// frame loop calls Present on every shown one after the frame's updates, before drawing.
+class Presenter : public Component {
+ public:
+  virtual void Present(float frameDelta) = 0;
+
+ protected:
+  Presenter() : Component(ComponentKind::Presenter) {}
+  Presenter(const Presenter& o) = default;
+};
 
 // A game behaviour: gets the frame loop's calls and owns routines.
 class Behaviour : public Component {
@@ -419,9 +446,9 @@ class World {
 
   // Behaviours the frame loop calls, in creation order.
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
-  // Scene components the frame loop advances besides behaviours (animators and
-  // particle systems), in attach order; destroyed ones leave at the end of the frame.
-  const std::vector<Component*>& Presenters() const { return presenters_; }
+  // Presenters the frame loop advances besides behaviours (animators, particle
+  // systems), in attach order; destroyed ones leave at the end of the frame.
+  const std::vector<Presenter*>& Presenters() const { return presenters_; }
 
  private:
   friend class GameObject;
@@ -452,7 +479,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
-  std::vector<Component*> presenters_;
+  std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;
   bool needsCompact_ = false;

@@ -4,10 +4,9 @@
 // Destroyed objects leave every list at once but stay in memory until
 // ReclaimDestroyed at the end of the frame, so pointers held during the frame stay
 // valid. Ids are process-wide and never reused, which is what WeakRef relies on.
-#include "platform/animation/animation.h"
 #include "platform/loop/loop.h"
-#include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -80,9 +79,8 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
   if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
-  else if (!c->owner_->isTemplate_ &&
-           (dynamic_cast<Animator*>(c) || dynamic_cast<ParticleSystem*>(c)))
-    presenters_.push_back(c);
+  else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
+    presenters_.push_back(static_cast<Presenter*>(c));
   if (!c->owner_->isTemplate_) c->OnAttach();
 }
 

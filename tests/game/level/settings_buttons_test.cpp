@@ -1,6 +1,7 @@
 // The sound and vibration buttons of the launch scene: a press toggles its setting,
 // keeps it in the preferences and never reaches the game; presses elsewhere do.
 #include "game/level/settings_buttons.h"
+#include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layout.h"
 #include "support/fixture.h"

@@ -2,6 +2,7 @@
 // the game, its switches are kept in the preferences and outlast a restart, "BACK"
 // resumes the run where it stood, and the panel fits small and landscape screens.
 #include "game/level/settings_panel.h"
+#include "platform/audio/audio.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_layout.h"

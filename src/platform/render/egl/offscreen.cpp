@@ -1,7 +1,7 @@
 // Offscreen rendering through EGL (see offscreen.h). The context draws into a 4x
 // multisampled framebuffer that is resolved into a plain one before read-back, so
 // screenshots have the same smooth edges as the window.
-#include "platform/render/gl/offscreen.h"
+#include "platform/render/egl/offscreen.h"
 
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/png.h"
