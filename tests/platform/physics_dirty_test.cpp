@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 namespace physics_test {
 namespace {
 
@@ -123,6 +127,67 @@ TEST(DirtyTracking, AColliderScaledToZeroStopsTouching) {
   zone->transform()->SetLocalScale(Vec3(1));
   Step(s);
   EXPECT_EQ(s.TakeLog(), std::vector<std::string>{"Zone enter Rider"});
+}
+
+// A body's parts are moved from what the world kept when they only move with it, and
+// every transform keeps its local matrix between its own writes. Either shortcut must
+// give the very numbers of a part built where it stands: after each move a twin is
+// added at the same pose, read from scratch, and must match to the last bit.
+TEST(DirtyTracking, APartMovedWithItsBodyMatchesOneBuiltWhereItStands) {
+  Scene s;
+  engine::GameObject* carrier = s.Object("Carrier", {0.3f, 1.1f, -2.7f}, {0, 30, 0}, Vec3(1.3f));
+  s.Body(carrier, false, true);
+  const Vec3 boxSize(0.6f, 0.4f, 0.8f), boxCenter(0.05f, -0.1f, 0.2f);
+  const Vec3 ballCenter(0, 0.1f, -0.05f);
+  const float ballRadius = 0.35f;
+  engine::GameObject* box = s.Object("Box", {0.1f, 0.7f, 0.2f}, {10, 20, 5}, Vec3(0.9f), carrier);
+  s.Box(box, boxSize)->center = boxCenter;
+  engine::GameObject* ball = s.Object("Ball", {-0.4f, 1.3f, 0}, Vec3(0), Vec3(1), carrier);
+  s.Sphere(ball, ballRadius)->center = ballCenter;
+  Step(s);
+
+  engine::Transform* ct = carrier->transform();
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      {"carrier runs", [&] { ct->SetPosition({0.3f, 1.1f, 0.213f}); }},
+      {"carrier runs on", [&] { ct->SetPosition({0.31f, 1.1f, 3.977f}); }},
+      {"carrier turns", [&] { ct->SetLocalEulerAngles({0, 41, 0}); }},
+      {"carrier runs again", [&] { ct->SetPosition({-1.7f, 1.1f, 9.61f}); }},
+      {"part moves itself", [&] { box->transform()->SetLocalPosition({0.1f, 1.7f, 0.2f}); }},
+      {"carrier grows", [&] { ct->SetLocalScale(Vec3(1.7f)); }},
+      {"part turns itself", [&] { box->transform()->SetLocalEulerAngles({0, 90, 0}); }},
+      {"carrier runs last", [&] { ct->SetPosition({-1.7f, 1.1f, 17.3f}); }},
+  };
+  for (const auto& [what, move] : moves) {
+    move();
+    Step(s);
+    for (engine::GameObject* part : {box, ball}) {
+      const std::string where = std::string(what) + ", " + part->Name();
+      engine::Transform* t = part->transform();
+      engine::GameObject* twin = s.Object("Twin", {0, 0, 0}, Vec3(0), Vec3(1), carrier);
+      twin->transform()->RestoreLocalPose(t->LocalPosition(), t->LocalRotation(), t->LocalScale());
+      engine::Collider* copy;
+      if (part == box) {
+        copy = s.Box(twin, boxSize);
+        copy->center = boxCenter;
+      } else {
+        copy = s.Sphere(twin, ballRadius);
+        copy->center = ballCenter;
+      }
+      EXPECT_EQ(twin->transform()->LocalToWorld(), t->LocalToWorld()) << where;
+      Step(s);  // the twin's shape is built at its first step
+      auto* mine = part->GetComponent<engine::Collider>();
+      engine::Bounds a = mine->WorldBounds(), b = copy->WorldBounds();
+      EXPECT_EQ(a.center, b.center) << where;
+      EXPECT_EQ(a.extents, b.extents) << where;
+      engine::RaycastHit ha, hb;
+      const Vec3 from = a.center + Vec3(0.01f, 3, 0.02f);
+      ASSERT_TRUE(mine->Raycast(from, {0, -1, 0}, 10, &ha)) << where;
+      ASSERT_TRUE(copy->Raycast(from, {0, -1, 0}, 10, &hb)) << where;
+      EXPECT_EQ(ha.distance, hb.distance) << where;
+      EXPECT_EQ(ha.normal, hb.normal) << where;
+      s.world().Destroy(twin);
+    }
+  }
 }
 
 }  // namespace

@@ -19,12 +19,19 @@ PHYS_INLINE float RowVelocity(const SolverBody& a, const SolverBody& b, Vec3 dir
   return glm::dot(b.v - a.v, dir) + glm::dot(b.w, crossB) - glm::dot(a.w, crossA);
 }
 
-PHYS_INLINE void ApplyRow(SolverBody& a, SolverBody& b, Vec3 dir, Vec3 angularA,
-                          Vec3 angularB, float lambda) {
-  a.v -= dir * (lambda * a.invMass);
-  a.w -= angularA * lambda;
-  b.v += dir * (lambda * b.invMass);
-  b.w += angularB * lambda;
+// The world (body 0) is left alone here and below: with no mass and no inertia,
+// every change it would get is a zero, and a +0 velocity less or plus a zero stays
+// +0 exactly, so skipping it changes no figure. Most contacts are with the world.
+PHYS_INLINE void ApplyRow(SolverBody& a, SolverBody& b, bool moveA, bool moveB, Vec3 dir,
+                          Vec3 angularA, Vec3 angularB, float lambda) {
+  if (moveA) {
+    a.v -= dir * (lambda * a.invMass);
+    a.w -= angularA * lambda;
+  }
+  if (moveB) {
+    b.v += dir * (lambda * b.invMass);
+    b.w += angularB * lambda;
+  }
 }
 
 PHYS_INLINE float RowMass(const SolverBody& a, const SolverBody& b, Vec3 crossA, Vec3 crossB,
@@ -55,7 +62,7 @@ void Prepare(std::vector<SolverBody>& bodies, ContactConstraint& c, float dt,
     p.pseudoImpulse = 0;
     centreA += p.rA;
     centreB += p.rB;
-    ApplyRow(a, b, n, p.angularA, p.angularB, p.normalImpulse);
+    ApplyRow(a, b, c.a != 0, c.b != 0, n, p.angularA, p.angularB, p.normalImpulse);
   }
   centreA /= static_cast<float>(c.count);
   centreB /= static_cast<float>(c.count);
@@ -68,7 +75,8 @@ void Prepare(std::vector<SolverBody>& bodies, ContactConstraint& c, float dt,
     c.angularB[k] = b.invInertia * c.crossB[k];
     c.tangentMass[k] = RowMass(a, b, c.crossA[k], c.crossB[k], c.angularA[k], c.angularB[k], true);
     c.tangentImpulse[k] = glm::dot(c.frictionImpulse, c.tangent[k]);
-    ApplyRow(a, b, c.tangent[k], c.angularA[k], c.angularB[k], c.tangentImpulse[k]);
+    ApplyRow(a, b, c.a != 0, c.b != 0, c.tangent[k], c.angularA[k], c.angularB[k],
+             c.tangentImpulse[k]);
   }
   // The points' spread about their centre (a still side's arms are all zero).
   c.twistArm = 0;
@@ -80,8 +88,8 @@ void Prepare(std::vector<SolverBody>& bodies, ContactConstraint& c, float dt,
   c.twistB = b.invInertia * n;
   c.twistMass = c.twistArm > 1e-4f ? RowMass(a, b, n, n, c.twistA, c.twistB, false) : 0.0f;
   if (c.twistMass == 0) c.twistImpulse = 0;
-  a.w -= c.twistA * c.twistImpulse;
-  b.w += c.twistB * c.twistImpulse;
+  if (c.a != 0) a.w -= c.twistA * c.twistImpulse;
+  if (c.b != 0) b.w += c.twistB * c.twistImpulse;
 }
 
 void SolveFriction(std::vector<SolverBody>& bodies, ContactConstraint& c) {
@@ -95,7 +103,7 @@ void SolveFriction(std::vector<SolverBody>& bodies, ContactConstraint& c) {
     float total = std::clamp(c.tangentImpulse[k] + lambda, -limit, limit);
     lambda = total - c.tangentImpulse[k];
     c.tangentImpulse[k] = total;
-    ApplyRow(a, b, c.tangent[k], c.angularA[k], c.angularB[k], lambda);
+    ApplyRow(a, b, c.a != 0, c.b != 0, c.tangent[k], c.angularA[k], c.angularB[k], lambda);
   }
   if (c.twistMass == 0) return;
   float twistLimit = limit * c.twistArm;
@@ -103,8 +111,8 @@ void SolveFriction(std::vector<SolverBody>& bodies, ContactConstraint& c) {
   float total = std::clamp(c.twistImpulse + lambda, -twistLimit, twistLimit);
   lambda = total - c.twistImpulse;
   c.twistImpulse = total;
-  a.w -= c.twistA * lambda;
-  b.w += c.twistB * lambda;
+  if (c.a != 0) a.w -= c.twistA * lambda;
+  if (c.b != 0) b.w += c.twistB * lambda;
 }
 
 void SolveNormal(std::vector<SolverBody>& bodies, ContactConstraint& c) {
@@ -116,7 +124,7 @@ void SolveNormal(std::vector<SolverBody>& bodies, ContactConstraint& c) {
     float total = std::max(p.normalImpulse + lambda, 0.0f);
     lambda = total - p.normalImpulse;
     p.normalImpulse = total;
-    ApplyRow(a, b, c.normal, p.angularA, p.angularB, lambda);
+    ApplyRow(a, b, c.a != 0, c.b != 0, c.normal, p.angularA, p.angularB, lambda);
   }
 }
 
@@ -135,10 +143,14 @@ void SolvePosition(std::vector<SolverBody>& bodies, ContactConstraint& c, float 
     float total = std::max(p.pseudoImpulse + lambda, 0.0f);
     lambda = total - p.pseudoImpulse;
     p.pseudoImpulse = total;
-    a.pv -= c.normal * (lambda * a.invMass);
-    a.pw -= p.angularA * lambda;
-    b.pv += c.normal * (lambda * b.invMass);
-    b.pw += p.angularB * lambda;
+    if (c.a != 0) {
+      a.pv -= c.normal * (lambda * a.invMass);
+      a.pw -= p.angularA * lambda;
+    }
+    if (c.b != 0) {
+      b.pv += c.normal * (lambda * b.invMass);
+      b.pw += p.angularB * lambda;
+    }
   }
 }
 

@@ -153,8 +153,15 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
   }
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
-  for (size_t k = 0; k < n; ++k)
-    if (present[k]) bodyBoxes[owner[k]] = bodyBoxes[owner[k]].Union(boxes[k]);
+  // Grown in a local over each run of one body's colliders: the same unions in the
+  // same order, without reading back the box just stored on every collider.
+  for (size_t k = 0; k < n;) {
+    const int body = owner[k];
+    phys::Aabb box = bodyBoxes[body];
+    for (; k < n && owner[k] == body; ++k)
+      if (present[k]) box = box.Union(boxes[k]);
+    bodyBoxes[body] = box;
+  }
   if (fresh) {
     // A body's colliders sit together in the list. A body of many parts (the
     // character and its stack) asks the tree once with the box around them all and
