@@ -215,4 +215,53 @@ TEST_F(RenderScreenshot, ConfettiAndScrollingTextureShowUp) {
   EXPECT_GT(moved, 2);
 }
 
+// A renderer keeps what it worked out in earlier frames (where each mesh's instances
+// lie in its instance buffer, which parts use which mesh and texture). Whatever the
+// frames before were, the picture must be the one a fresh renderer draws.
+TEST_F(RenderScreenshot, EarlierFramesLeaveNoTraceInThePicture) {
+  World& w = engine.world();
+  // First frame: two hundred crates, so that the instance buffer lays out a large region.
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 200; ++i) {
+    crates.push_back(AddPart(w, "Crate", Primitive::Box, {0.3f, 0.3f, 0.3f},
+                             {-4.5f + (i % 20) * 0.45f, 0.15f, 6 + (i / 20) * 0.6f},
+                             {0.3f, 0.7f, 0.3f, 1}));
+  }
+  SHOOT_OR_SKIP(crowded, "render_crowded.png");
+  // Then the crates gone (the regions are laid out afresh), the red box moved, and more
+  // red boxes than its region held (it moves to a larger one).
+  for (GameObject* c : crates) c->SetActive(false);
+  box->transform()->SetPosition({2.5f, 0.8f, 1});
+  for (int i = 0; i < 5; ++i) {
+    AddPart(w, "Red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {-3.0f + i * 1.8f, 0.8f, 8},
+            {0.9f, 0.15f, 0.15f, 1});
+  }
+  SHOOT_OR_SKIP(changed, "render_changed.png");
+  SHOOT_OR_SKIP(again, "render_again.png");
+
+  std::string error;
+  auto fresh = OffscreenRenderer::Create(&error);
+  if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(fresh->Render(w, kWidth, kHeight, &expected, &error)) << error;
+  Picture want(expected, kWidth, kHeight);
+
+  struct Case {
+    const char* name;
+    const Picture& picture;
+  };
+  for (const Case& c : {Case{"the frame after the crates", *changed}, Case{"the frame after that", *again}}) {
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        Rgb a = c.picture.At(x, y), b = want.At(x, y);
+        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differ, 0) << c.name << ": pixels unlike a fresh renderer's";
+  }
+  // The crates did show in the first frame: the case is not empty.
+  EXPECT_GT(crowded->Count({0, 0, kWidth, kHeight},
+                           [](Rgb c) { return c.g > c.r + 60 && c.g > c.b + 60; }), 200);
+}
+
 }  // namespace

@@ -24,7 +24,8 @@ struct GpuMesh {
 // The vertex arrays enable the instance attributes (locations 3-8); BindInstances
 // points them at a batch's first instance before a draw, unless they point there
 // already: a mesh drawn in one batch keeps its pointers from the shadow pass to the
-// main pass, and from frame to frame while the scene's parts stay in order.
+// main pass, and from frame to frame while its instances keep their place (the scene
+// pass gives each mesh's opaque instances a lasting region of the buffer).
 class MeshCache {
  public:
   MeshCache() = default;

@@ -96,14 +96,75 @@ void ScenePass::PushInstance(const Mat4& model, const Color& color, Vec4 uvTrans
   instances_.insert(instances_.end(), {uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w});
 }
 
+void ScenePass::WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform) {
+  float* out = instances_.data() + index * kInstanceFloats;
+  const float* m = glm::value_ptr(model);
+  std::copy(m, m + 16, out);
+  const float rest[8] = {color.r,        color.g,        color.b,        color.a,
+                         uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w};
+  std::copy(rest, rest + 8, out + 16);
+}
+
+namespace {
+Vec4 MainTextureTransform(const Material& mat) {
+  if (auto it = mat.textures.find(kMainTexture); it != mat.textures.end())
+    return {it->second.offset.x, it->second.offset.y, it->second.scale.x, it->second.scale.y};
+  return {0, 0, 1, 1};
+}
+}  // namespace
+
+void ScenePass::EmitOpaque() {
+  // Each mesh's opaque instances go to a region of the buffer that stays where it is
+  // from frame to frame, so that its vertex array's instance pointers stay valid (in
+  // the browser every re-pointing is six calls out of the module). A mesh with more
+  // instances than its region holds moves to a larger one at the end; once the
+  // regions hold more than twice what is drawn, they are laid out afresh.
+  const std::vector<Entry>& entries = opaqueEntries_;
+  if (span_ > 2 * entries.size() + 256) {
+    ++generation_;
+    span_ = 0;
+  }
+  runBases_.clear();
+  for (size_t i = 0; i < entries.size();) {
+    size_t j = i + 1;
+    while (j < entries.size() && entries[j].mesh == entries[i].mesh) ++j;
+    const size_t n = j - i;
+    Region& r = regions_[entries[i].mesh];
+    if (r.generation != generation_ || r.capacity < n) {
+      r = {span_, n + n / 2 + 2, generation_};
+      span_ += r.capacity;
+    }
+    runBases_.push_back(r.base);
+    i = j;
+  }
+  instances_.resize(span_ * kInstanceFloats);
+  size_t run = 0;
+  for (size_t i = 0; i < entries.size();) {
+    size_t index = runBases_[run++];
+    const GpuMesh* mesh = entries[i].mesh;
+    for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
+      const Entry& e = entries[i];
+      const Material& mat = *e.item->material;
+      WriteInstance(index, e.item->model, mat.color, MainTextureTransform(mat));
+      bool shadows = e.item->castShadows && !mat.transparent;
+      if (!opaque_.empty()) {
+        Batch& b = opaque_.back();
+        if (b.mesh == e.mesh && b.texture == e.texture && b.emblem == e.emblem &&
+            b.shadows == shadows) {
+          ++b.count;
+          continue;
+        }
+      }
+      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows});
+    }
+  }
+}
+
 void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches) {
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
-    Vec4 uv(0, 0, 1, 1);
-    if (auto it = mat.textures.find(kMainTexture); it != mat.textures.end())
-      uv = {it->second.offset.x, it->second.offset.y, it->second.scale.x, it->second.scale.y};
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, mat.color, uv);
+    PushInstance(e.item->model, mat.color, MainTextureTransform(mat));
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
@@ -124,19 +185,39 @@ GLuint ScenePass::EmblemOf(const Material& material, bool shown) {
   return emblems_[material.emblem] = textures_.Get(kEmblemPrefix + material.emblem);
 }
 
+void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry) {
+  if (index >= resolved_.size()) resolved_.resize(index + 1);
+  Resolved& r = resolved_[index];
+  const Material& mat = *item.material;
+  if (!r.mesh || !(r.key == item.mesh)) {
+    r.key = item.mesh;
+    r.mesh = &meshes_.Get(item.mesh);
+  }
+  if (!r.haveTextures || r.texture != mat.texture || r.emblemShown != emblems ||
+      r.emblem != mat.emblem) {
+    r.texture = mat.texture;
+    r.emblem = mat.emblem;
+    r.emblemShown = emblems;
+    r.haveTextures = true;
+    r.textureId = textures_.Get(mat.texture);
+    r.emblemId = EmblemOf(mat, emblems);
+  }
+  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0};
+}
+
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   // Parts neither in view nor able to throw a shadow into it are left out.
   Frustum seen = Frustum::FromMatrix(view.projection * view.view);
   Frustum lit = Frustum::FromMatrix(lightViewProjection);
   opaqueEntries_.clear();
   transparentEntries_.clear();
-  instances_.clear();
   opaque_.clear();
   transparent_.clear();
   particles_.clear();
   stats_.culled = 0;
   const bool emblems = CurrentViewSettings().emblems;
-  for (const DrawItem& item : view.items) {
+  for (size_t i = 0; i < view.items.size(); ++i) {
+    const DrawItem& item = view.items[i];
     Vec3 centre(item.model[3]);
     float radius = BoundingRadius(item);
     bool caster = item.castShadows && !item.material->transparent;
@@ -144,8 +225,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       ++stats_.culled;
       continue;
     }
-    Entry e{&meshes_.Get(item.mesh), textures_.Get(item.material->texture),
-            EmblemOf(*item.material, emblems), &item, 0};
+    Entry e;
+    Resolve(i, item, emblems, &e);
     if (item.material->transparent) {
       e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
       transparentEntries_.push_back(e);
@@ -161,7 +242,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   });
   std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
-  Emit(opaqueEntries_, opaque_);
+  EmitOpaque();
   if (!view.particles.empty()) {
     const GpuMesh* box = &meshes_.Get(MeshKey{Primitive::Box, {1, 1, 1}, 0});
     size_t first = instances_.size() / kInstanceFloats;
@@ -170,7 +251,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     particles_.push_back({box, white, white, first, view.particles.size(), false});
   }
   Emit(transparentEntries_, transparent_);
-  stats_.instances = static_cast<int>(instances_.size() / kInstanceFloats);
+  stats_.instances = static_cast<int>(opaqueEntries_.size() + view.particles.size() +
+                                      transparentEntries_.size());
   stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
 }
 

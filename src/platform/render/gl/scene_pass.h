@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::gl {
@@ -44,11 +45,30 @@ class ScenePass {
     float depth;
   };
 
+  // The mesh and textures a draw item asks for, kept from frame to frame by the item's
+  // place in the list: the same part on screen again is not looked up in the caches.
+  struct Resolved {
+    MeshKey key;
+    const GpuMesh* mesh = nullptr;
+    std::string texture, emblem;
+    bool emblemShown = false, haveTextures = false;
+    GLuint textureId = 0, emblemId = 0;
+  };
+  // Where a mesh's opaque instances go in the instance buffer, kept from frame to frame
+  // (see EmitOpaque); a region of an older layout (generation) is no longer held.
+  struct Region {
+    size_t base = 0, capacity = 0;
+    unsigned generation = 0;
+  };
+
   // The emblem texture of a material, or plain white when it has none or emblems are off.
   GLuint EmblemOf(const Material& material, bool shown);
+  void Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry);
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
+  void EmitOpaque();
   void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
+  void WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform);
   Mat4 FitShadow(const FrameView& view);
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const FrameView& view);
@@ -74,6 +94,11 @@ class ScenePass {
   std::map<std::string, GLuint> emblems_;  // by emblem name, to skip building its key
   std::vector<Entry> opaqueEntries_, transparentEntries_;
   std::vector<float> instances_;
+  std::vector<Resolved> resolved_;
+  std::unordered_map<const GpuMesh*, Region> regions_;
+  std::vector<size_t> runBases_;
+  unsigned generation_ = 1;
+  size_t span_ = 0;  // instance records the opaque regions take up
   std::vector<Batch> opaque_, transparent_, particles_;
   Stats stats_;
   float shadowRadius_ = 1;
