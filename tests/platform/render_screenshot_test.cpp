@@ -229,12 +229,13 @@ TEST_F(RenderScreenshot, EarlierFramesLeaveNoTraceInThePicture) {
   }
   SHOOT_OR_SKIP(crowded, "render_crowded.png");
   // Then the crates gone (the regions are laid out afresh), the red box moved, and more
-  // red boxes than its region held (it moves to a larger one).
+  // red boxes than its region held (it moves to a larger one), some of them checkered
+  // (one mesh drawn in two batches).
   for (GameObject* c : crates) c->SetActive(false);
   box->transform()->SetPosition({2.5f, 0.8f, 1});
   for (int i = 0; i < 5; ++i) {
     AddPart(w, "Red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {-3.0f + i * 1.8f, 0.8f, 8},
-            {0.9f, 0.15f, 0.15f, 1});
+            {0.9f, 0.15f, 0.15f, 1}, false, i % 2 ? "checker" : "");
   }
   SHOOT_OR_SKIP(changed, "render_changed.png");
   SHOOT_OR_SKIP(again, "render_again.png");

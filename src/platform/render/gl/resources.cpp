@@ -13,12 +13,27 @@ namespace {
 
 GpuMesh Upload(const MeshData& data) {
   GpuMesh m;
-  glGenVertexArrays(1, &m.vao);
-  glBindVertexArray(m.vao);
+  // No vertex array bound: the element buffer binding below must not land in another's.
+  glBindVertexArray(0);
   glGenBuffers(1, &m.vertices);
   glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                data.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.indices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+               data.indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  return m;
+}
+
+// A vertex array over the mesh's buffers with the instance attributes enabled; left bound.
+GLuint MakeVertexArray(const GpuMesh& m) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
   const GLsizei stride = sizeof(MeshVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -32,17 +47,12 @@ GpuMesh Upload(const MeshData& data) {
   glEnableVertexAttribArray(kEmblemUvAttribute);
   glVertexAttribPointer(kEmblemUvAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, emblemUv)));
-  glGenBuffers(1, &m.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
-               data.indices.data(), GL_STATIC_DRAW);
-  m.indexCount = static_cast<GLsizei>(data.indices.size());
   for (GLuint a = 3; a <= 8; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
-  glBindVertexArray(0);
-  return m;
+  return vao;
 }
 
 using Pattern = float (*)(float u, float v);
@@ -180,22 +190,26 @@ GLuint MakeTexture(Pattern pattern) {
 
 }  // namespace
 
-void BindInstances(const GpuMesh& mesh, GLuint instanceBuffer, size_t first) {
+void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, size_t first) {
+  if (arrays >= mesh.arrays.size()) mesh.arrays.resize(arrays + 1);
+  GpuMesh::Arrays& a = mesh.arrays[arrays];
+  if (!a.vao) a.vao = MakeVertexArray(mesh);
+  else glBindVertexArray(a.vao);
   // Each of these calls costs a crossing out of the module in the browser.
-  if (mesh.instancesFrom == first) return;
-  mesh.instancesFrom = first;
+  if (a.instancesFrom == first) return;
+  a.instancesFrom = first;
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   const GLsizei stride = kInstanceFloats * sizeof(float);
   const size_t base = first * stride;
-  for (GLuint a = 0; a < 6; ++a) {
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+  for (GLuint i = 0; i < 6; ++i) {
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
   }
 }
 
 MeshCache::~MeshCache() {
   for (auto& [key, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
+    for (const GpuMesh::Arrays& a : m.arrays) glDeleteVertexArrays(1, &a.vao);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }

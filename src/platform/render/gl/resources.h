@@ -1,5 +1,5 @@
-// GPU resources the renderer keeps between frames: a vertex array per primitive mesh
-// (built on first use and cached by shape and size) and the procedural textures by
+// GPU resources the renderer keeps between frames: the buffers of each primitive mesh
+// (built on first use and cached by shape and size) with their vertex arrays, and the procedural textures by
 // name. Both need the GL context they were made in to be current.
 #pragma once
 
@@ -10,22 +10,30 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::gl {
 
 struct GpuMesh {
-  GLuint vao = 0, vertices = 0, indices = 0;
+  GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
-  // The instance record the vertex array's instance attributes point at now (see
-  // BindInstances), so that a draw from the same record sets them no second time.
-  mutable size_t instancesFrom = SIZE_MAX;
+  // Vertex arrays over the mesh's buffers, made as draws need them (see BindInstances):
+  // [0] for its transparent and confetti draws, [1 + k] for its k-th opaque batch of a
+  // frame (a mesh drawn with two textures is two batches). Each remembers the instance
+  // record its instance attributes point at, so that a draw from the same record, in
+  // the next pass or the next frame, sets them no second time.
+  struct Arrays {
+    GLuint vao = 0;
+    size_t instancesFrom = SIZE_MAX;
+  };
+  mutable std::vector<Arrays> arrays;
 };
 
 // The vertex arrays enable the instance attributes (locations 3-8); BindInstances
 // points them at a batch's first instance before a draw, unless they point there
-// already: a mesh drawn in one batch keeps its pointers from the shadow pass to the
-// main pass, and from frame to frame while its instances keep their place (the scene
-// pass gives each mesh's opaque instances a lasting region of the buffer).
+// already: an opaque batch keeps its pointers from the shadow pass to the main pass,
+// and from frame to frame while its instances keep their place (the scene pass gives
+// each mesh's opaque instances a lasting region of the buffer).
 class MeshCache {
  public:
   MeshCache() = default;
@@ -61,9 +69,10 @@ inline const std::string kEmblemPrefix = "emblem:";
 // The vertex attribute of the emblem coordinates (after the instance attributes).
 inline constexpr GLuint kEmblemUvAttribute = 9;
 
-// Points the bound vertex array's instance attributes (of `mesh`) at the record of
-// instance `first` in `instanceBuffer`, which every mesh of a cache shares.
-void BindInstances(const GpuMesh& mesh, GLuint instanceBuffer, size_t first);
+// Binds the vertex array `arrays` of `mesh` (made on first use) and points its instance
+// attributes at the record of instance `first` in `instanceBuffer`, which every mesh of
+// a cache shares, unless they point there already.
+void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, size_t first);
 
 // Floats per instance: model matrix, colour, texture transform.
 inline constexpr size_t kInstanceFloats = 24;

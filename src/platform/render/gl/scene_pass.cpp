@@ -142,6 +142,9 @@ void ScenePass::EmitOpaque() {
   for (size_t i = 0; i < entries.size();) {
     size_t index = runBases_[run++];
     const GpuMesh* mesh = entries[i].mesh;
+    // Each batch of the mesh has a vertex array of its own, pointed at its own first
+    // instance: two batches sharing one would re-point it twice in every pass.
+    size_t arrays = 1;
     for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
       const Entry& e = entries[i];
       const Material& mat = *e.item->material;
@@ -155,7 +158,8 @@ void ScenePass::EmitOpaque() {
           continue;
         }
       }
-      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows});
+      if (!opaque_.empty() && opaque_.back().mesh == mesh) ++arrays;
+      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, arrays});
     }
   }
 }
@@ -174,7 +178,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
         continue;
       }
     }
-    batches.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows});
+    batches.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, 0});
   }
 }
 
@@ -248,7 +252,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     size_t first = instances_.size() / kInstanceFloats;
     for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
     GLuint white = textures_.White();
-    particles_.push_back({box, white, white, first, view.particles.size(), false});
+    particles_.push_back({box, white, white, first, view.particles.size(), false, 0});
   }
   Emit(transparentEntries_, transparent_);
   stats_.instances = static_cast<int>(opaqueEntries_.size() + view.particles.size() +
@@ -279,11 +283,9 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 }
 
 void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly) {
-  const GpuMesh* bound = nullptr;
   GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
     if (shadowCastersOnly && !b.shadows) continue;
-    if (b.mesh != bound) glBindVertexArray(b.mesh->vao), bound = b.mesh;
     if (!shadowCastersOnly && b.texture != texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -294,7 +296,7 @@ void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCaster
       glBindTexture(GL_TEXTURE_2D, b.emblem);
       emblem = b.emblem;
     }
-    BindInstances(*b.mesh, instanceBuffer_, b.first);
+    BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
   }

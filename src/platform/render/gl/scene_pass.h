@@ -37,6 +37,7 @@ class ScenePass {
     GLuint texture, emblem;
     size_t first, count;
     bool shadows;
+    size_t arrays;  // which of the mesh's vertex arrays draws it (see GpuMesh)
   };
   struct Entry {
     const GpuMesh* mesh;
