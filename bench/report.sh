@@ -20,6 +20,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 plots=bench/plots
 mkdir -p "$plots"
+# The browser's figures come from bench/web, not from this script: their section, at
+# the end of the report, is kept as it stands.
+web_section=$(sed -n '/^## Web/,$p' bench/REPORT.md 2>/dev/null || true)
 
 if [ -n "${AR_BENCH_RESULTS:-}" ]; then
   raw=$(realpath "$AR_BENCH_RESULTS")
@@ -412,5 +415,6 @@ fi
     echo "Benchmarks that failed: $(awk -F'\t' '$2 == "error" { printf "%s ", $1 }' "$raw/figures.tsv")"
   fi
 } >bench/REPORT.md
+if [ -n "$web_section" ]; then printf '\n%s\n' "$web_section" >>bench/REPORT.md; fi
 
 echo "report: bench/REPORT.md" >&2
