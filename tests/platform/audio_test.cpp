@@ -69,7 +69,9 @@ TEST(Synth, LengthTable) {
       for (float v : s) peak = std::max(peak, std::fabs(v));
       EXPECT_LE(peak, p.volume + 1e-4f);
       // The release ends in silence: no click at the end.
-      if (s.size() > 100) EXPECT_LT(std::fabs(s.back()), 0.01f);
+      if (s.size() > 100) {
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+      }
     }
   }
 }

@@ -124,7 +124,9 @@ TEST_F(TallStack, OneCollidersRayAgreesWithTheWholeCast) {
     bool hitAll = s.physics().Raycast(b.center, {0, -1, 0}, 0.26f, kTaken, &all);
     if (hitOne) {
       EXPECT_TRUE(hitAll) << "piece " << i;
-      if (all.collider == below) EXPECT_EQ(one.distance, all.distance) << "piece " << i;
+      if (all.collider == below) {
+        EXPECT_EQ(one.distance, all.distance) << "piece " << i;
+      }
     } else {
       EXPECT_NE(all.collider, below) << "piece " << i;
     }

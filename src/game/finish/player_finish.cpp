@@ -183,8 +183,8 @@ engine::Routine Player_Finish::FailedJumpRoutine() {
   t = 0;
   do {
     PosY(engine::Lerp(a, g, t));
-    const float s = engine::Clamp01(t);
-    if (look) look->drawOffset.y = (a - g) * (s - s * s);
+    const float u = engine::Clamp01(t);
+    if (look) look->drawOffset.y = (a - g) * (u - u * u);
     t += DeltaTime() * fallSpeed;
     co_await engine::NextFrame{};
   } while (t <= 1);
