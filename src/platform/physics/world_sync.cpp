@@ -110,7 +110,14 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   p.reach = phys::BoundsReach(p.shape);
   p.volume = phys::Volume(p.shape);
   p.inertiaMass = -1;
-  p.aabb = p.solid ? phys::Bounds(p.shape) : phys::Aabb{p.shape.center, p.shape.center};
+  // A box's or a sphere's bounds are its centre less and plus the reach just found
+  // (phys::Bounds works them out the same way); a capsule's come from its ends.
+  if (!p.solid)
+    p.aabb = phys::Aabb{p.shape.center, p.shape.center};
+  else if (p.kind == phys::ShapeKind::Capsule)
+    p.aabb = phys::Bounds(p.shape);
+  else
+    p.aabb = phys::Aabb{p.shape.center - p.reach, p.shape.center + p.reach};
   return true;
 }
 
