@@ -172,7 +172,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   const float y1 = origin.y + dir.y * best;
   const float low = std::min(origin.y, y1), high = std::max(origin.y, y1);
   float reach = best;
-  w.tree.RayQuery(origin, dir, &reach, [&](int user, float* maxT) {
+  // Only branches holding a collider on one of the ray's layers are walked.
+  w.SyncTreeLayers();
+  w.tree.RayQuery(origin, dir, &reach, layerMask, [&](int user, float* maxT) {
     test(w.proxies[user]);
     *maxT = best;
   });

@@ -124,6 +124,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // afresh, never moved from what was kept, and inertia is worked out every step.
   bool rebuildShapes = false;
   uint64_t compactions = 0;  // times proxies were renumbered
+  // GameObject::LayerWrites() when the tree's leaves last had their layers read.
+  uint64_t treeLayerWrites = ~0ull;
 
   // What changed since the last step. Every collider's transform is watched: per
   // slot, the colliders on that object; a slot whose transform was written is queued
@@ -198,6 +200,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void WatchCollider(Collider* c);
   void UnwatchCollider(Collider* c);
   void PlaceInTree(int index);
+  void SyncTreeLayers();
   bool IsActive(ColliderProxy& p);
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
@@ -259,6 +262,9 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
   }
   return p;
 }
+
+// A collider's layer as a bit of a layer mask.
+inline uint32_t LayerBit(const Collider* c) { return 1u << (c->gameObject()->Layer() & 31); }
 
 inline bool SameBits(float a, float b) {
   uint32_t x, y;

@@ -124,11 +124,24 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
 void PhysicsWorld::Impl::PlaceInTree(int index) {
   ColliderProxy& p = proxies[index];
   bool wanted = p.alive && p.body < 0 && p.solid;
-  if (wanted && p.treeLeaf < 0) p.treeLeaf = tree.Insert(p.aabb, index);
+  if (wanted && p.treeLeaf < 0) p.treeLeaf = tree.Insert(p.aabb, index, LayerBit(p.collider));
   if (!wanted && p.treeLeaf >= 0) {
     tree.Remove(p.treeLeaf);
     p.treeLeaf = -1;
   }
+}
+
+// The tree's leaves hold their colliders' layers; after any layer write anywhere they
+// are all read again (layers change at pick-ups, a few times a level).
+void PhysicsWorld::Impl::SyncTreeLayers() {
+  const uint64_t writes = GameObject::LayerWrites();
+  if (writes == treeLayerWrites) return;
+  treeLayerWrites = writes;
+  for (const ColliderProxy& p : proxies)
+    if (p.alive && p.treeLeaf >= 0) {
+      const uint32_t bit = LayerBit(p.collider);
+      if (tree.Layers(p.treeLeaf) != bit) tree.SetLayers(p.treeLeaf, bit);
+    }
 }
 
 void PhysicsWorld::Impl::RefreshAll() {
