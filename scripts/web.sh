@@ -5,16 +5,21 @@
 #   scripts/web.sh                  the page and its files
 #   scripts/web.sh --single-file    also build-web/airport-runner.html: one file with
 #                                   code, assets and icons inlined (no requests)
+#   scripts/web.sh --profiling      the page with its function names kept, for CPU
+#                                   profiles (bench/web/profile.js), into
+#                                   build-web-profile/ (objects in build/web-profile)
 # Objects are kept in build/web. Needs Debian's emscripten, cmake, ninja and fonttools.
 # AR_WEB_ASSETS=DIR packs another assets folder (default: assets/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 single=0
+profiling=0
 for a in "$@"; do
   case "$a" in
     --single-file) single=1 ;;
-    *) echo "usage: $0 [--single-file]" >&2; exit 2 ;;
+    --profiling) profiling=1 ;;
+    *) echo "usage: $0 [--single-file] [--profiling]" >&2; exit 2 ;;
   esac
 done
 for tool in emcmake em++ cmake ninja pyftsubset; do
@@ -26,6 +31,12 @@ export NODE_PATH=/usr/share/nodejs
 assets=$(realpath "${AR_WEB_ASSETS:-$root/assets}")
 work=$root/build/web
 out=$root/build-web
+link_flags=""
+if [ "$profiling" = 1 ]; then
+  work=$root/build/web-profile
+  out=$root/build-web-profile
+  link_flags="--profiling-funcs"
+fi
 mkdir -p "$work/include" "$work/font" "$out"
 # The header-only libraries, and nothing else of /usr/include.
 for lib in glm nlohmann stb; do ln -sfn "/usr/include/$lib" "$work/include/$lib"; done
@@ -49,10 +60,10 @@ packed=$work/assets
 
 emcmake cmake -S src/app/web -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DAR_WEB_INCLUDE="$work/include" -DAR_WEB_ASSETS="$packed" -DAR_WEB_FONT="$font" \
-  -DAR_WEB_PACK="$work/assets.pack" >/dev/null
+  -DAR_WEB_PACK="$work/assets.pack" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >/dev/null
 targets=(airport)
 [ "$single" = 1 ] && targets+=(airport_single)
-cmake --build "$work/cmake" --target "${targets[@]}" -j "$(nproc)"
+cmake --build "$work/cmake" --target "${targets[@]}" -j "${AR_JOBS:-4}"
 
 # The packed assets: one data file and its loader, fetched before the game starts.
 /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py "$out/assets.data" \

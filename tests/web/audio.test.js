@@ -4,16 +4,13 @@
 // the test hook; only the browser's own audio state changes are waited for.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await h.launch();
-  server = await h.serve(h.buildDir);
-});
+h.shareBrowser((b, s) => { browser = b; server = s; });
 
 // Headless chromium lets any page play sound. A phone does not: a new context is
 // suspended and may start only once the player has touched the page. `never`: not
@@ -36,10 +33,6 @@ function phonePolicy(never) {
   };
   delete window.webkitAudioContext;
 }
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 const audio = (page) => page.evaluate(() => window.airportAudio?.status() ?? null);
 const sounds = (s) => s.events.filter((e) => e.kind === 'sound');

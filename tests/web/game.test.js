@@ -3,23 +3,14 @@
 // reload. Frames are stepped by the test hook (1/60 s each), never by waiting.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await h.launch();
-  server = await h.serve(h.buildDir);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+h.shareBrowser((b, s) => { browser = b; server = s; });
 
-const kPrefsKey = 'airport-runner.prefs';
-const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && e.status !== 'Start');
 
 // A paused game on its first level scene (the launch scene hands over at once).
 async function openLevel(page, query = '') {
@@ -39,7 +30,7 @@ const storedPrefs = (page) => page.evaluate((key) => {
     if (m) values[m[1]] = Number(m[2]);
   }
   return values;
-}, kPrefsKey);
+}, h.prefsKey);
 
 test('a tap starts the run and a drag steers the character', async () => {
   const { context, page, log } = await h.phone(browser);
@@ -70,8 +61,8 @@ test('a level ends, progress is written through and a reload resumes it', async 
   const { context, page, log } = await h.phone(browser);
   await openLevel(page);
   await page.evaluate(() => airportTest.bot('success'));
-  let s = await h.stepUntil(page, 60 * 180, (st) => outcome(st));
-  const end = outcome(s);
+  let s = await h.stepUntil(page, 60 * 180, (st) => h.outcome(st));
+  const end = h.outcome(s);
   assert.ok(end, 'the level came to an end');
   // Every write is in storage at once, whatever the outcome.
   assert.deepEqual(await storedPrefs(page), s.prefs);
@@ -109,7 +100,7 @@ test('stored progress is read at start; damaged progress starts afresh', async (
           localStorage.setItem(key, text);
           sessionStorage.setItem('seeded', '1');
         }
-      }, [kPrefsKey, stored]);
+      }, [h.prefsKey, stored]);
       const s = await openLevel(page);
       assert.equal(s.level, expected.level);
       assert.equal(s.sceneIndex, expected.sceneIndex);

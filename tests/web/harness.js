@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -81,6 +82,28 @@ async function launch(extraArgs = []) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: chromiumPath(), args, headless: true });
 }
+
+// One browser and one server of build-web/ for all the tests of a file: started
+// before the first test, closed after the last; `use` is handed them once started.
+function shareBrowser(use) {
+  let browser;
+  let server;
+  before(async () => {
+    browser = await launch();
+    server = await serve(buildDir);
+    use(browser, server);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+}
+
+// Where the game keeps its progress in localStorage.
+const prefsKey = 'airport-runner.prefs';
+
+// The end of a level in a state's events: its analytics outcome ("Complete", "Fail").
+const outcome = (s) => s.events.find((e) => e.kind === 'analytics' && e.status !== 'Start');
 
 // A phone-sized portrait page with touch events.
 async function phone(browser, options = {}) {
@@ -159,5 +182,5 @@ async function distinctColours(page, png) {
   }, uri);
 }
 
-module.exports = { root, buildDir, assetsDir, serve, launch, phone, errorsIn, state, ready, stepUntil,
-                   touch, distinctColours };
+module.exports = { root, buildDir, assetsDir, serve, launch, shareBrowser, prefsKey, outcome, phone,
+                   errorsIn, state, ready, stepUntil, touch, distinctColours };

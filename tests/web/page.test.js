@@ -2,7 +2,7 @@
 // and errors. The game's own flow is in game.test.js.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -12,14 +12,7 @@ const h = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await h.launch();
-  server = await h.serve(h.buildDir);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+h.shareBrowser((b, s) => { browser = b; server = s; });
 
 test('the page loads without console errors, fills a portrait phone and draws', async () => {
   const { context, page, log } = await h.phone(browser);

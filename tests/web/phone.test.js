@@ -4,22 +4,14 @@
 // go of a finger the browser took away.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await h.launch();
-  server = await h.serve(h.buildDir);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+h.shareBrowser((b, s) => { browser = b; server = s; });
 
-const kPrefsKey = 'airport-runner.prefs';
 const kFrame = 1 / 60;
 
 // A phone page, closed however the test ends (a frozen page left open would stall
@@ -140,7 +132,7 @@ test('storage that fails: play goes on, one line says so, readable progress is k
   for (const [how, level, after] of cases) {
     await t.test(how, () => withPhone({}, async ({ context, page, log }) => {
       await context.addInitScript(() => { window.__realStorage = window.localStorage; });
-      await context.addInitScript(breakStorage, [kPrefsKey, how]);
+      await context.addInitScript(breakStorage, [h.prefsKey, how]);
       await page.goto(server.url + '?test=1');
       await h.ready(page);
       await page.evaluate(() => airportTest.pause(true));

@@ -198,6 +198,11 @@ void WebApp::StepDrawnFrames(int frames) {
     FitCanvas();
     Advance(kFixedFrame);
     if (frameWork_.size() < kKeptFrameWork) frameWork_.push_back(emscripten_get_now() - start);
+    // Untimed: wait here until the GPU process has drawn the frame, so that the next
+    // frame's GL calls do not wait on a full command queue (a software GPU is
+    // slower than any phone's) and its time is the game's own work.
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   }
 }
 

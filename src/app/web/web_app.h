@@ -38,6 +38,7 @@ class WebApp {
   void StartBot(const std::string& aim);
   // The work of every frame drawn since the last call, in ms, as a JSON array.
   std::string TakeFrameWork();
+  void ForgetEvents() { events_ = {}; }
   // Paused, the browser's frames neither advance nor draw the game: only
   // StepFrames does, so a test decides exactly which frame sees its input.
   void SetPaused(bool paused) { paused_ = paused; }

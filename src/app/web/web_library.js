@@ -348,6 +348,7 @@ mergeInto(LibraryManager.library, {
       step: function (frames) { _ar_test_step(frames | 0); },
       stepDrawn: function (frames) { _ar_test_step_drawn(frames | 0); },
       takeFrameWork: function () { return JSON.parse(UTF8ToString(_ar_test_frame_work())); },
+      forgetEvents: function () { _ar_test_forget_events(); },
       pause: function (paused) { _ar_test_pause(paused ? 1 : 0); },
       bot: function (aim) {
         var ptr = arWeb.toCString(String(aim));

@@ -32,6 +32,12 @@ EMSCRIPTEN_KEEPALIVE const char* ar_test_frame_work() {
   return text.c_str();
 }
 
+// Drops the recent trace events the hook keeps, so that a heap figure holds the game's
+// own allocations and not the hook's log.
+EMSCRIPTEN_KEEPALIVE void ar_test_forget_events() {
+  if (App().TestHook()) App().ForgetEvents();
+}
+
 EMSCRIPTEN_KEEPALIVE void ar_test_step_drawn(int frames) {
   if (App().TestHook() && frames > 0) App().StepDrawnFrames(frames);
 }

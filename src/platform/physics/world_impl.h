@@ -53,6 +53,7 @@ struct ColliderProxy {
   phys::Shape shape;
   phys::Aabb aabb;
   Vec3 reach{0, 0, 0};  // a box's or a sphere's phys::BoundsReach, kept for moves
+  uint64_t reads = 0;   // times the shape was made or moved
   // phys::Volume of the shape, and phys::Inertia for the mass `inertiaMass`: both
   // follow from the axes and extents alone, so they stand until the shape is built
   // again (a body's parts rarely turn or grow; they move with it every step).
@@ -172,8 +173,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     float minY = 0, maxY = 0;
     int proxy = -1;
     bool read = false, solid = false;
-    Mat4 matrix{0.0f};
-    ShapeParams params;
+    uint64_t reads = 0;  // the proxy's `reads` when this entry was made from it
   };
   std::vector<RayEntry> rayIndex;
   std::vector<int> rayPos;              // per proxy: its entry, or -1

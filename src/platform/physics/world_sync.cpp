@@ -95,6 +95,7 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
     // axes, extents, radius and solidity stand, and the centre and bounds come out
     // of the same sums as building the shape afresh, so the numbers are the same.
     p.matrix = m;
+    ++p.reads;
     Vec3 c = phys::ShapeCenter(m, now.center);
     p.shape.center = c;
     if (p.kind == phys::ShapeKind::Sphere) p.shape.p0 = p.shape.p1 = c;
@@ -104,6 +105,7 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   p.matrix = m;
   p.params = now;
   p.read = true;
+  ++p.reads;
   p.solid = BuildShape(p.kind, m, now, &p.shape);
   p.reach = phys::BoundsReach(p.shape);
   p.volume = phys::Volume(p.shape);

@@ -180,7 +180,10 @@ GLuint MakeTexture(Pattern pattern) {
 
 }  // namespace
 
-void BindInstances(GLuint instanceBuffer, size_t first) {
+void BindInstances(const GpuMesh& mesh, GLuint instanceBuffer, size_t first) {
+  // Each of these calls costs a crossing out of the module in the browser.
+  if (mesh.instancesFrom == first) return;
+  mesh.instancesFrom = first;
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   const GLsizei stride = kInstanceFloats * sizeof(float);
   const size_t base = first * stride;

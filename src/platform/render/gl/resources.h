@@ -6,6 +6,7 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/mesh.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,10 +16,15 @@ namespace engine::gl {
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
   GLsizei indexCount = 0;
+  // The instance record the vertex array's instance attributes point at now (see
+  // BindInstances), so that a draw from the same record sets them no second time.
+  mutable size_t instancesFrom = SIZE_MAX;
 };
 
 // The vertex arrays enable the instance attributes (locations 3-8); BindInstances
-// points them at a batch's first instance before each draw.
+// points them at a batch's first instance before a draw, unless they point there
+// already: a mesh drawn in one batch keeps its pointers from the shadow pass to the
+// main pass, and from frame to frame while the scene's parts stay in order.
 class MeshCache {
  public:
   MeshCache() = default;
@@ -54,8 +60,9 @@ inline const std::string kEmblemPrefix = "emblem:";
 // The vertex attribute of the emblem coordinates (after the instance attributes).
 inline constexpr GLuint kEmblemUvAttribute = 9;
 
-// Points the instance attributes at the record of instance `first`.
-void BindInstances(GLuint instanceBuffer, size_t first);
+// Points the bound vertex array's instance attributes (of `mesh`) at the record of
+// instance `first` in `instanceBuffer`, which every mesh of a cache shares.
+void BindInstances(const GpuMesh& mesh, GLuint instanceBuffer, size_t first);
 
 // Floats per instance: model matrix, colour, texture transform.
 inline constexpr size_t kInstanceFloats = 24;

@@ -26,16 +26,10 @@ constexpr float kCasterReach = 60;     // how far towards the sun casters may st
 
 const std::string kMainTexture = "_MainTex";
 
-GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-
-void SetVec3(GLuint program, const char* name, Vec3 v) {
-  glUniform3f(Uniform(program, name), v.x, v.y, v.z);
-}
-void SetColor(GLuint program, const char* name, Color c) {
-  glUniform3f(Uniform(program, name), c.r, c.g, c.b);
-}
-void SetMatrix(GLuint program, const char* name, const Mat4& m) {
-  glUniformMatrix4fv(Uniform(program, name), 1, GL_FALSE, glm::value_ptr(m));
+void SetVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
+void SetColor(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
+void SetMatrix(GLint location, const Mat4& m) {
+  glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
 }
 
 }  // namespace
@@ -44,6 +38,7 @@ ScenePass::ScenePass() {
   lit_ = MakeProgram(kLitVertex, kLitFragment, "lit");
   depth_ = MakeProgram(kDepthVertex, kDepthFragment, "shadow");
   sky_ = MakeProgram(kSkyVertex, kSkyFragment, "sky");
+  FindUniforms();
   glGenVertexArrays(1, &skyVao_);
   glGenBuffers(1, &instanceBuffer_);
 
@@ -65,6 +60,23 @@ ScenePass::ScenePass() {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log("the shadow map framebuffer is incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ScenePass::FindUniforms() {
+  if (!Ready()) return;
+  auto at = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
+  litUniforms_ = {at(lit_, "uViewProjection"), at(lit_, "uShadowMatrix"), at(lit_, "uNormalOffset"),
+            at(lit_, "uToLight"),        at(lit_, "uLightColor"),  at(lit_, "uAmbient"),
+            at(lit_, "uCameraPosition"), at(lit_, "uFogColor"),    at(lit_, "uFogRange")};
+  skyUniforms_ = {at(sky_, "uInverseViewProjection"), at(sky_, "uZenith"), at(sky_, "uHorizon")};
+  depthViewProjection_ = at(depth_, "uLightViewProjection");
+  // What never changes is set once: a program keeps its uniforms' values.
+  glUseProgram(lit_);
+  glUniform1f(at(lit_, "uShadowTexel"), 1.0f / kShadowSize);
+  glUniform1i(at(lit_, "uTexture"), 0);
+  glUniform1i(at(lit_, "uShadowMap"), 1);
+  glUniform1i(at(lit_, "uEmblem"), 2);
+  glUseProgram(0);
 }
 
 ScenePass::~ScenePass() {
@@ -200,7 +212,7 @@ void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCaster
       glBindTexture(GL_TEXTURE_2D, b.emblem);
       emblem = b.emblem;
     }
-    BindInstances(instanceBuffer_, b.first);
+    BindInstances(*b.mesh, instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
   }
@@ -217,7 +229,7 @@ void ScenePass::DrawShadows(const Mat4& lightViewProjection) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth_);
-  SetMatrix(depth_, "uLightViewProjection", lightViewProjection);
+  SetMatrix(depthViewProjection_, lightViewProjection);
   DrawBatches(opaque_, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -229,9 +241,9 @@ void ScenePass::DrawSky(const FrameView& view) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glUseProgram(sky_);
-  SetMatrix(sky_, "uInverseViewProjection", glm::inverse(view.projection * view.view));
-  SetColor(sky_, "uZenith", zenith);
-  SetColor(sky_, "uHorizon", horizon);
+  SetMatrix(skyUniforms_.inverseViewProjection, glm::inverse(view.projection * view.view));
+  SetColor(skyUniforms_.zenith, zenith);
+  SetColor(skyUniforms_.horizon, horizon);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
@@ -241,22 +253,18 @@ void ScenePass::DrawSky(const FrameView& view) {
 
 void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) {
   glUseProgram(lit_);
-  SetMatrix(lit_, "uViewProjection", view.projection * view.view);
+  SetMatrix(litUniforms_.viewProjection, view.projection * view.view);
   Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-  SetMatrix(lit_, "uShadowMatrix", toTexture * shadowMatrix);
+  SetMatrix(litUniforms_.shadowMatrix, toTexture * shadowMatrix);
   float texelWorld = 2 * shadowRadius_ / kShadowSize;
-  glUniform1f(Uniform(lit_, "uNormalOffset"), texelWorld * 1.5f);
-  glUniform1f(Uniform(lit_, "uShadowTexel"), 1.0f / kShadowSize);
-  glUniform1i(Uniform(lit_, "uTexture"), 0);
-  glUniform1i(Uniform(lit_, "uShadowMap"), 1);
-  glUniform1i(Uniform(lit_, "uEmblem"), 2);
-  SetVec3(lit_, "uToLight", -view.lightDirection);
-  SetColor(lit_, "uLightColor", view.lightColor);
-  SetColor(lit_, "uAmbient", view.ambient);
-  SetVec3(lit_, "uCameraPosition", view.cameraPosition);
-  SetColor(lit_, "uFogColor", Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
+  glUniform1f(litUniforms_.normalOffset, texelWorld * 1.5f);
+  SetVec3(litUniforms_.toLight, -view.lightDirection);
+  SetColor(litUniforms_.lightColor, view.lightColor);
+  SetColor(litUniforms_.ambient, view.ambient);
+  SetVec3(litUniforms_.cameraPosition, view.cameraPosition);
+  SetColor(litUniforms_.fogColor, Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
   float fogEnd = std::max(120.0f, std::min(view.farClip, 320.0f));
-  glUniform2f(Uniform(lit_, "uFogRange"), fogEnd * 0.3f, fogEnd);
+  glUniform2f(litUniforms_.fogRange, fogEnd * 0.3f, fogEnd);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
 }

@@ -54,8 +54,19 @@ class ScenePass {
   void DrawSky(const FrameView& view);
   void SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix);
   void DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly);
+  // Looks the uniforms up once: in the browser a lookup by name copies the name out
+  // of the module's memory, which was a good part of a frame's GL calls.
+  void FindUniforms();
 
   GLuint lit_ = 0, depth_ = 0, sky_ = 0, skyVao_ = 0;
+  struct LitUniforms {
+    GLint viewProjection, shadowMatrix, normalOffset, toLight, lightColor, ambient,
+        cameraPosition, fogColor, fogRange;
+  } litUniforms_{};
+  struct SkyUniforms {
+    GLint inverseViewProjection, zenith, horizon;
+  } skyUniforms_{};
+  GLint depthViewProjection_ = -1;
   GLuint instanceBuffer_ = 0;
   GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
   MeshCache meshes_;
