@@ -17,10 +17,9 @@
 // the same order.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/physics/geometry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine::phys {
