@@ -76,6 +76,7 @@ inline std::unique_ptr<engine::Engine> MakeLevelEngine(const fs::path& assets, i
 
 struct LevelRun {
   std::vector<double> frameSeconds;  // engine frames of the level, bot excluded
+  std::vector<int> frameStacks;      // beside each: the pieces carried after it
   double simulated = 0;              // seconds of game time played
   double wall = 0;                   // the whole run: bot, scene load and frames
   int wins = 0, losses = 0;
@@ -126,6 +127,7 @@ inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& 
   bool atFinish = false;
   const auto frames = static_cast<size_t>(maxSeconds / kFrame);
   run.frameSeconds.reserve(std::min<size_t>(frames, 100000));
+  run.frameStacks.reserve(run.frameSeconds.capacity());
   size_t played = 0;
   for (size_t f = 0; f < frames && bot.FinishedLevels() == 0; ++f) {
     bot.BeforeFrame();
@@ -134,8 +136,11 @@ inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& 
     e->Step(kFrame);
     auto t1 = Clock::now();
     ++played;
-    if (timed) run.frameSeconds.push_back(Seconds(t1 - t0));
     const int count = StackCount(*e);
+    if (timed) {
+      run.frameSeconds.push_back(Seconds(t1 - t0));
+      run.frameStacks.push_back(count);
+    }
     run.peakStack = std::max(run.peakStack, count);
     if (!atFinish && player && player->transform()->Position().z >= finishZ) {
       atFinish = true;

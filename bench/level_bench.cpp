@@ -9,7 +9,10 @@
 //  - BM_LongerTrack: the same levels 2, 5 and 10 times as long with the same still
 //    colliders, but the copies of the pieces out of reach under the track, so that
 //    the bot picks up the level's normal pieces and the stack stays at its usual
-//    height: the cost of the track alone, against the level as it is, in one run;
+//    height: the cost of the track alone, against the level as it is, in one run.
+//    The stack is full for longer on a longer track, so the ratio that isolates the
+//    track compares frames with the same pieces carried (ratio_same_stack); the
+//    plain ratio of means is kept beside it;
 //  - BM_StackHeight: the first level with 20, 50, 100 or 200 pieces put on the stack
 //    at the start (and no others to pick up), against 20 pieces, in one run: the
 //    frames timed are those on the run with the whole stack grown;
@@ -24,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <fcntl.h>
 #include <set>
 #include <signal.h>
@@ -60,11 +64,13 @@ void WriteFrames(const std::string& name, const std::vector<double>& seconds) {
 
 struct Pooled {
   std::vector<double> frames;
+  std::vector<int> stacks;  // beside each frame: the pieces carried
   double simulated = 0, wall = 0, engine = 0;
   int wins = 0, losses = 0, runs = 0, objects = 0, colliders = 0;
   double stacked = 0, peak = 0;
   void Add(const bs::LevelRun& r) {
     frames.insert(frames.end(), r.frameSeconds.begin(), r.frameSeconds.end());
+    stacks.insert(stacks.end(), r.frameStacks.begin(), r.frameStacks.end());
     simulated += r.simulated;
     wall += r.wall;
     for (double s : r.frameSeconds) engine += s;
@@ -77,6 +83,11 @@ struct Pooled {
     colliders = r.colliders;
   }
   double Mean() const { return frames.empty() ? 0 : engine / static_cast<double>(frames.size()); }
+  double MeanStack() const {
+    double sum = 0;
+    for (int c : stacks) sum += c;
+    return stacks.empty() ? 0 : sum / static_cast<double>(stacks.size());
+  }
   // The outcome beside the time: share of runs won and lost, pieces at the finish
   // line and the most carried at once (means over the runs).
   void Outcome(benchmark::State& state, const std::string& suffix) const {
@@ -87,6 +98,30 @@ struct Pooled {
     state.counters["peak_stack" + suffix] = peak / n;
   }
 };
+
+// The frame of `b` against that of `a` with the same pieces carried: each side's
+// frames grouped by the stack's count, each group's median frame in `b` against the
+// one in `a`, weighted by a's frames in the group. A longer track keeps the stack at
+// its full height for longer, so the plain ratio of means also weighs in the stack;
+// medians keep the few frames of a group that do one-off work (the first step of a
+// level places every still collider) from standing for the whole group.
+// Groups one side lacks are left out; `*share` is the part of a's frames kept.
+double SameStackRatio(const Pooled& a, const Pooled& b, double* share) {
+  std::map<int, std::vector<double>> ga, gb;  // count: its frames
+  for (size_t i = 0; i < a.frames.size(); ++i) ga[a.stacks[i]].push_back(a.frames[i]);
+  for (size_t i = 0; i < b.frames.size(); ++i) gb[b.stacks[i]].push_back(b.frames[i]);
+  double wa = 0, wb = 0, kept = 0;
+  for (const auto& [count, frames] : ga) {
+    auto it = gb.find(count);
+    if (it == gb.end()) continue;
+    const double n = static_cast<double>(frames.size());
+    wa += n * bs::Quantile(frames, 0.5);
+    wb += n * bs::Quantile(it->second, 0.5);
+    kept += n;
+  }
+  *share = a.frames.empty() ? 0 : kept / static_cast<double>(a.frames.size());
+  return wa > 0 ? wb / wa : 0;
+}
 
 void BM_LevelFrames(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
@@ -162,6 +197,11 @@ void BM_LongerTrack(benchmark::State& state) {
   state.counters["mean_us"] = one.Mean() * 1e6;
   state.counters["mean_long_us"] = many.Mean() * 1e6;
   state.counters["ratio"] = many.Mean() / one.Mean();
+  double share = 0;
+  state.counters["ratio_same_stack"] = SameStackRatio(one, many, &share);
+  state.counters["same_stack_share"] = share;
+  state.counters["mean_stack"] = one.MeanStack();
+  state.counters["mean_stack_long"] = many.MeanStack();
   state.counters["median_ratio"] =
       bs::Quantile(many.frames, 0.5) / bs::Quantile(one.frames, 0.5);
   state.counters["colliders"] = one.colliders;

@@ -12,6 +12,11 @@
 #                                                # results in DIR (AR_BENCH_BEFORE_NOTE
 #                                                # says what that run was)
 #
+# The goals table shows, beside each figure, the one the report it replaces gave.
+# Whatever follows the line that starts with KEEP_MARK below in the old report
+# (notes written by hand: the profile behind an unmet goal, the browser's figures
+# that another script measures) is carried over unchanged to the end of the new one.
+#
 # The raw results (Google Benchmark JSON, frame times) stay in the build folder,
 # under bench/results.
 set -euo pipefail
@@ -20,9 +25,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 plots=bench/plots
 mkdir -p "$plots"
-# The browser's figures come from bench/web, not from this script: their section, at
-# the end of the report, is kept as it stands.
-web_section=$(sed -n '/^## Web/,$p' bench/REPORT.md 2>/dev/null || true)
 
 if [ -n "${AR_BENCH_RESULTS:-}" ]; then
   raw=$(realpath "$AR_BENCH_RESULTS")
@@ -198,6 +200,27 @@ plot ${plot%, }
 GNUPLOT
 fi
 
+# What the report being replaced said: its date, each goal's figure, the kept part.
+KEEP_MARK='<!-- Kept by bench/report.sh'
+old_report=""
+[ -f bench/REPORT.md ] && old_report=$(cat bench/REPORT.md)
+old_date=$(sed -n 's/^Written by `bench\/report.sh` on \([^,]*\),.*/\1/p' <<<"$old_report" | head -1)
+# last FIGURE: the "now" cell of the old goals table's row FIGURE (the cell before "met").
+last() {
+  awk -F'|' -v f="$1" '
+    /^## Goals/ { inside = 1; next }
+    /^## / { inside = 0 }
+    inside && NF > 4 { name = $2; gsub(/^ +| +$/, "", name)
+      if (name == f) { v = $(NF - 2); gsub(/^ +| +$/, "", v); print v; exit } }' <<<"$old_report"
+}
+# row FIGURE GOAL FILED NOW MET: one row of the goals table, the old figure beside.
+row() {
+  local was
+  was=$(last "$1")
+  echo "| $1 | $2 | $3 | ${was:-–} | $4 | $5 |"
+}
+kept=$(awk -v m="$KEEP_MARK" 'found; index($0, m) == 1 { found = 1 }' <<<"$old_report")
+
 # The report.
 {
   echo "# Benchmark report"
@@ -212,32 +235,35 @@ fi
   echo
   echo "*As filed* is the figure the issue that set the goal measured, with Bullet's still"
   echo "objects asleep (the report before it left them awake and showed 0.92–2.07)."
+  echo "*Last report* is the figure the report this one replaced gave (${old_date:-none})."
+  echo "Every figure here is a ratio of two runs in one process, or a time on a shared"
+  echo "machine: the load average above moves the times, and the ratios less."
   echo
-  echo "| figure | goal | as filed | now | met |"
-  echo "|---|---|---|---|---|"
+  echo "| figure | goal | as filed | last report | now | met |"
+  echo "|---|---|---|---|---|---|"
   real='^BM_PhysicsStep/.*factor:1/'
-  echo "| our step / Bullet's, every real level | ≤ 0.5 | 1.3–4.3 |" \
-    "$(span "$real" ratio) | $(met "$(extreme "$real" ratio max)" "<=" 0.5) |"
+  row "our step / Bullet's, every real level" "≤ 0.5" "1.3–4.3" \
+    "$(span "$real" ratio)" "$(met "$(extreme "$real" ratio max)" "<=" 0.5)"
   for b in 500 2000 10000; do
     r=$(get "BM_SceneStep/boxes:$b/iterations:60/manual_time" ratio %.2f)
     case $b in 500) was=0.90 ;; 10000) was=0.67 ;; *) was="–" ;; esac
-    echo "| scene benchmark, $b still boxes: ours / Bullet's | ≤ 0.5 | $was | $r |" \
-      "$(met "$r" "<=" 0.5) |"
+    row "scene benchmark, $b still boxes: ours / Bullet's" "≤ 0.5" "$was" "$r" \
+      "$(met "$r" "<=" 0.5)"
   done
   g=$(awk -v a="$(get "BM_SceneStep/boxes:10000/iterations:60/manual_time" ours_us %.6f)" \
     -v b="$(get "BM_SceneStep/boxes:500/iterations:60/manual_time" ours_us %.6f)" \
     'BEGIN { if (a == "n/a" || b == "n/a" || b == 0) print "n/a"; else printf "%.2f", a / b }')
-  echo "| scene benchmark: ours at 10,000 / ours at 500 | ≤ 1.5 | – | $g | $(met "$g" "<=" 1.5) |"
+  row "scene benchmark: ours at 10,000 / ours at 500" "≤ 1.5" "–" "$g" "$(met "$g" "<=" 1.5)"
   long='^BM_LongerTrack/.*factor:10/'
-  echo "| frame cost, ×10 track at the same stack height / ×1 | ≤ 1.2 | 2.12 |" \
-    "$(span "$long" ratio) | $(met "$(extreme "$long" ratio max)" "<=" 1.2) |"
+  row "frame cost, ×10 track at the same stack height / ×1" "≤ 1.2" "2.12" \
+    "$(span "$long" ratio_same_stack)" "$(met "$(extreme "$long" ratio_same_stack max)" "<=" 1.2)"
   r=$(get "BM_StackHeight/pieces:200/iterations:2" ratio %.2f)
-  echo "| frame cost, 200-piece stack / 20-piece stack | ≤ 2 | – | $r | $(met "$r" "<=" 2) |"
-  echo "| engine speed, every level, no bot (× real time) | ≥ 3,000 | 1,250–2,230 |" \
-    "$(span '^BM_LevelFrames/' engine_speed %.0f) |" \
-    "$(met "$(extreme '^BM_LevelFrames/' engine_speed min)" ">=" 3000) |"
-  echo "| frame p99, every level (µs) | ≤ 40 | 39–81 | $(span '^BM_LevelFrames/' p99_us %.1f) |" \
-    "$(met "$(extreme '^BM_LevelFrames/' p99_us max)" "<=" 40) |"
+  row "frame cost, 200-piece stack / 20-piece stack" "≤ 2" "–" "$r" "$(met "$r" "<=" 2)"
+  row "engine speed, every level, no bot (× real time)" "≥ 3,000" "1,250–2,230" \
+    "$(span '^BM_LevelFrames/' engine_speed %.0f)" \
+    "$(met "$(extreme '^BM_LevelFrames/' engine_speed min)" ">=" 3000)"
+  row "frame p99, every level (µs)" "≤ 40" "39–81" "$(span '^BM_LevelFrames/' p99_us %.1f)" \
+    "$(met "$(extreme '^BM_LevelFrames/' p99_us max)" "<=" 40)"
   echo
   echo "## Frame loop (1,000 behaviours, 1,000 routines)"
   echo
@@ -285,15 +311,21 @@ fi
   echo "The level laid down 2, 5 and 10 times with the same still colliders, the copies of"
   echo "its pieces out of reach under the track, so that the bot picks up the level's"
   echo "normal pieces (see \`bench/bench_support.h\`); against the level as it is, both runs"
-  echo "in one process. Ratios of the mean frame."
+  echo "in one process. The pieces are all on the level's first length, so on a longer"
+  echo "track the stack is full for more of the run (*pieces carried*, the mean over the"
+  echo "frames): the ratio of the mean frames weighs that in. *Same pieces* compares"
+  echo "frames carrying the same number of pieces, the median frame of each count on the"
+  echo "longer track against the one on the level, weighted by the level's frames; it is"
+  echo "the goal's figure (reports before 16:30 UTC on 2026-12-24 gave the ratio of means)."
   echo
-  echo "| level | × | colliders | colliders ×F | frames | frames ×F | mean (µs) | mean ×F (µs) | ratio | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| level | × | colliders | colliders ×F | frames | frames ×F | mean (µs) | mean ×F (µs) | ratio of means | pieces carried ×1 / ×F | ratio, same pieces | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_LongerTrack/"); do
     echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) |" \
       "$(get "$n" colliders_long %.0f) | $(get "$n" frames %.0f) | $(get "$n" frames_long %.0f) |" \
       "$(get "$n" mean_us) | $(get "$n" mean_long_us) |" \
-      "$(get "$n" ratio %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
+      "$(get "$n" ratio %.2f) | $(get "$n" mean_stack) / $(get "$n" mean_stack_long) |" \
+      "$(get "$n" ratio_same_stack %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
       "$(get "$n" stacked %.0f) | $(get "$n" won_long %.0f) / $(get "$n" lost_long %.0f) |" \
       "$(get "$n" stacked_long %.0f) |"
   done
@@ -414,7 +446,10 @@ fi
     echo
     echo "Benchmarks that failed: $(awk -F'\t' '$2 == "error" { printf "%s ", $1 }' "$raw/figures.tsv")"
   fi
-} >bench/REPORT.md
-if [ -n "$web_section" ]; then printf '\n%s\n' "$web_section" >>bench/REPORT.md; fi
+  echo
+  echo "$KEEP_MARK: what follows is written by hand and carried over unchanged. -->"
+  [ -n "$kept" ] && printf '%s\n' "$kept"
+} >bench/REPORT.md.new
+mv bench/REPORT.md.new bench/REPORT.md
 
 echo "report: bench/REPORT.md" >&2

@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "game/game.h"
+#include "game/prefs_keys.h"
 #include "level_edits.h"
 #include "platform/core/core.h"
 #include "platform/data/data.h"
@@ -44,8 +45,8 @@ void PrintReach() {
 long Reached() { return g_reached; }
 
 void OpenLaunchScene(engine::Engine& e) {
-  e.prefs().SetInt("check", 1);
-  e.prefs().SetInt("sceneIndex", -1);
+  e.prefs().SetInt(game::prefs::kCheck, 1);
+  e.prefs().SetInt(game::prefs::kSceneIndex, -1);
   e.scenes().LoadBuildList();
   e.scenes().LoadScene(0);
   e.Step(1.0f / 60.0f);

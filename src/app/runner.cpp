@@ -5,6 +5,7 @@
 
 #include "app/bot.h"
 #include "game/game.h"
+#include "game/prefs_keys.h"
 #include "game/sounds.h"
 #include "platform/audio/audio.h"
 #include "platform/data/data.h"
@@ -335,8 +336,8 @@ int RunHeadless(const RunOptions& options) {
       // The launch scene keeps the manager and the curtain, so it still opens the
       // game; the manager then plays the stored scene, which is this one.
       if (options.startScene > 0) {
-        e->prefs().SetInt("check", 1);
-        e->prefs().SetInt("sceneIndex", options.startScene);
+        e->prefs().SetInt(game::prefs::kCheck, 1);
+        e->prefs().SetInt(game::prefs::kSceneIndex, options.startScene);
       }
     }
     std::unique_ptr<Bot> bot;

@@ -1,4 +1,4 @@
-// Registration of every game class with the scene loader.
+// Registration of every game class with the scene loader, and of the game's clips.
 #include "game/game.h"
 
 #include "platform/data/data.h"
@@ -17,6 +17,7 @@ void RegisterGameComponents() {
   RegisterFinishComponents();
   RegisterCameraComponents();
   RegisterAmbienceComponents();
+  RegisterClips();
 }
 
 }  // namespace game

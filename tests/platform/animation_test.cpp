@@ -1,11 +1,13 @@
-// The animation controller: triggers, transitions, one-shot states, cross-fades and
-// the graphs of the character and the dog, stepped at 1/60 s.
+// The animation controller (triggers, transitions, one-shot states, cross-fades),
+// stepped at 1/60 s, and the clip registry it plays from. The clips here are the
+// test's own; the game's are tested with the game.
 #include "platform/animation/animation.h"
-#include "platform/data/data.h"
 #include "platform/loop/loop.h"
 #include "platform/services/services.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace engine;
 
@@ -13,13 +15,31 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// One bone, "arm", swung by each clip in its own way.
+Clip ArmClip(float length, std::function<float(float)> angle) {
+  return {length, [angle](const std::string& bone, float t) {
+            BonePose p;
+            if (bone == "arm") p.rotation.x = angle(t);
+            return p;
+          }};
+}
+
+void RegisterTestClips() {
+  ClipRegistry& clips = ClipRegistry::Get();
+  clips.AddBone("arm", BoneJoint::Top);
+  clips.Register("test_idle", ArmClip(5, [](float) { return -5.0f; }));
+  clips.Register("test_swing", ArmClip(0.5f, [](float t) { return 45 * std::sin(4 * kPi * t); }));
+  clips.Register("test_hit", ArmClip(0.5f, [](float t) { return -90 * std::min(t / 0.2f, 1.0f); }));
+  clips.Register("test_wave", ArmClip(1, [](float t) { return -165 + 15 * std::sin(2 * kPi * t); }));
+}
+
 std::shared_ptr<AnimationGraph> SmallGraph() {
   auto g = std::make_shared<AnimationGraph>();
   g->initial = "Idle";
-  g->states["Idle"] = {"idle", true, 1, ""};
-  g->states["Run"] = {"run", true, 1, ""};
-  g->states["Hit"] = {"attacked", false, 1, "Run"};
-  g->states["Win"] = {"cheer", true, 1, ""};
+  g->states["Idle"] = {"test_idle", true, 1, ""};
+  g->states["Run"] = {"test_swing", true, 1, ""};
+  g->states["Hit"] = {"test_hit", false, 1, "Run"};
+  g->states["Win"] = {"test_wave", true, 1, ""};
   g->transitions = {{"Idle", "Go", "Run"}, {"Run", "Hit", "Hit"}, {"*", "Go", "Win"},
                     {"*", "Cheer", "Win"}};
   return g;
@@ -28,6 +48,7 @@ std::shared_ptr<AnimationGraph> SmallGraph() {
 class AnimatorTest : public ::testing::Test {
  protected:
   AnimatorTest() {
+    RegisterTestClips();
     EngineOptions o;
     o.assets = AR_ASSETS_DIR;
     engine = std::make_unique<Engine>(o);
@@ -71,7 +92,7 @@ TEST_F(AnimatorTest, WithoutGraphDataTriggersAreOnlyTraced) {
   animator->SetTrigger("Empty");
   animator->Advance(kFrame);
   EXPECT_EQ(animator->State(), "");
-  EXPECT_EQ(animator->Pose("legL").rotation, Vec3(0));
+  EXPECT_EQ(animator->Pose("arm").rotation, Vec3(0));
   EXPECT_EQ(Traced(), std::vector<std::string>{"Empty"});
 }
 
@@ -82,7 +103,7 @@ TEST_F(AnimatorTest, OneShotStateMovesOnWhenItsClipEndsAndTimeRestarts) {
   EXPECT_NEAR(animator->StateTime(), 1, 1e-3f);
   animator->SetTrigger("Hit");
   EXPECT_EQ(animator->StateTime(), 0);
-  Advance(ClipLength("attacked") - 0.1f);
+  Advance(ClipRegistry::Get().Length("test_hit") - 0.1f);
   EXPECT_EQ(animator->State(), "Hit");
   Advance(0.15f);
   EXPECT_EQ(animator->State(), "Run");
@@ -92,77 +113,57 @@ TEST_F(AnimatorTest, ChangingStateFadesFromTheOldPoseToTheNew) {
   animator->data = SmallGraph();
   animator->SetTrigger("Go");
   Advance(0.1f);
-  BonePose running = animator->Pose("armL");
+  BonePose running = animator->Pose("arm");
   animator->SetTrigger("Cheer");
-  EXPECT_NEAR(animator->Pose("armL").rotation.x, running.rotation.x, 1e-3f);
+  EXPECT_NEAR(animator->Pose("arm").rotation.x, running.rotation.x, 1e-3f);
   animator->Advance(kFrame);
-  float mid = animator->Pose("armL").rotation.x;
-  float target = EvaluateClip("cheer", "armL", kFrame).rotation.x;
+  float mid = animator->Pose("arm").rotation.x;
+  const ClipRegistry& clips = ClipRegistry::Get();
+  float target = clips.Evaluate("test_wave", "arm", kFrame).rotation.x;
   EXPECT_LT(std::min(running.rotation.x, target), mid);
   EXPECT_GT(std::max(running.rotation.x, target), mid);
   Advance(0.5f);
-  EXPECT_NEAR(animator->Pose("armL").rotation.x, EvaluateClip("cheer", "armL", animator->StateTime()).rotation.x, 1e-3f);
+  EXPECT_NEAR(animator->Pose("arm").rotation.x,
+              clips.Evaluate("test_wave", "arm", animator->StateTime()).rotation.x, 1e-3f);
 }
 
-TEST(AnimationClips, LoopingClipsRepeatAndLegsAlternate) {
-  for (const char* clip : {"run", "carry", "runup", "climb", "cheer", "fall", "dog_run"}) {
-    SCOPED_TRACE(clip);
-    float len = ClipLength(clip);
-    for (const char* bone : {"legL", "armR", "root", "legFL", "tail"}) {
-      BonePose a = EvaluateClip(clip, bone, 0.13f), b = EvaluateClip(clip, bone, 0.13f + len);
-      EXPECT_NEAR(a.rotation.x, b.rotation.x, 1e-2f) << bone;
-      EXPECT_NEAR(a.offset.y, b.offset.y, 1e-4f) << bone;
-    }
-  }
-  float quarter = ClipLength("run") / 4;
-  EXPECT_LT(EvaluateClip("run", "legL", quarter).rotation.x, -20);  // left leg forward
-  EXPECT_GT(EvaluateClip("run", "legR", quarter).rotation.x, 20);   // right leg back
-  EXPECT_LT(EvaluateClip("carry", "armL", 0).rotation.x, -150);      // arms up under the stack
-  EXPECT_EQ(EvaluateClip("no such clip", "legL", 1).rotation, Vec3(0));
-  EXPECT_EQ(EvaluateClip("run", "wing", 1).rotation, Vec3(0));
+TEST_F(AnimatorTest, LoopingStatesRepeatTheirClipAndOneShotsHoldTheirLastPose) {
+  auto g = SmallGraph();
+  g->states["Hold"] = {"test_hit", false, 1, ""};
+  g->transitions.push_back({"*", "Hold", "Hold"});
+  animator->data = g;
+  animator->SetTrigger("Go");
+  Advance(0.3f);
+  float early = animator->Pose("arm").rotation.x;
+  Advance(0.5f);  // one cycle on
+  EXPECT_NEAR(animator->Pose("arm").rotation.x, early, 1e-2f);
+  animator->SetTrigger("Hold");
+  Advance(3);
+  EXPECT_NEAR(animator->Pose("arm").rotation.x, -90, 1e-3f);
 }
 
-struct Walk {
-  const char* graph;
-  std::vector<std::pair<std::string, std::string>> steps;  // trigger, state after it
-};
+TEST(ClipRegistry, UnknownNamesPoseNothingAndBonesAreListedOnce) {
+  RegisterTestClips();
+  ClipRegistry& clips = ClipRegistry::Get();
+  EXPECT_EQ(clips.Evaluate("no such clip", "arm", 1).rotation, Vec3(0));
+  EXPECT_EQ(clips.Evaluate("test_hit", "wing", 1).rotation, Vec3(0));
+  EXPECT_EQ(clips.Length("no such clip"), 1);
+  EXPECT_FALSE(clips.Has("no such clip"));
 
-TEST_F(AnimatorTest, CharacterAndDogGraphsFollowTheRun) {
-  const Walk walks[] = {
-      {"character", {{"Empty", "Run"}, {"Keep", "Carry"}, {"Keep", "Carry"}, {"Attacked", "Attacked"},
-                     {"Keep", "Attacked"}, {"ThrowOff", "Throw"}, {"Keep", "Throw"},
-                     {"RunUp", "RunUp"}, {"Jump", "Jump"}, {"Cheer", "Cheer"}}},
-      {"character", {{"Empty", "Run"}, {"Keep", "Carry"}, {"Stop", "Stop"}, {"Attacked", "Stop"}}},
-      {"character", {{"Empty", "Run"}, {"Keep", "Carry"}, {"ThrowOff", "Throw"},
-                     {"Dissapoint", "Disappointed"}}},
-      {"character", {{"Keep", "Carry"}, {"ThrowOff", "Throw"}, {"RunUp", "RunUp"}, {"Jump", "Jump"},
-                     {"Fall", "Fall"}, {"Dead", "Dead"}}},
-      {"dog", {{"Attack", "Attack"}, {"Stay", "Stay"}, {"Attack", "Stay"}}},
-      {"dog", {{"Stay", "Stay"}, {"Pace", "Pace"}}},
-  };
-  for (const Walk& w : walks) {
-    auto graph = engine->scenes().Loader().Graph(w.graph);
-    for (const auto& [name, state] : graph->states)
-      EXPECT_NE(ClipLength(state.clip), 1.0f) << w.graph << " state " << name << ": no clip " << state.clip;
-    Animator* a = object->AddComponent<Animator>();
-    a->data = graph;
-    EXPECT_EQ(a->State(), w.graph == std::string("dog") ? "Pace" : "Idle");
-    for (const auto& [trigger, state] : w.steps) {
-      a->SetTrigger(trigger);
-      EXPECT_EQ(a->State(), state) << w.graph << " after " << trigger;
-      a->Advance(kFrame);
-    }
-  }
-}
+  // The root is there before any bone is added; adding again only changes the joint.
+  EXPECT_EQ(clips.Bones().front(), ClipRegistry::kRoot);
+  clips.AddBone("test_neck", BoneJoint::Bottom);
+  size_t count = clips.Bones().size();
+  clips.AddBone("test_neck", BoneJoint::Top);
+  EXPECT_EQ(clips.Bones().size(), count);
+  EXPECT_EQ(clips.JointOf("test_neck"), BoneJoint::Top);
+  EXPECT_EQ(clips.JointOf("never added"), BoneJoint::Top);
 
-TEST_F(AnimatorTest, AttackedCharacterGoesBackToCarrying) {
-  animator->data = engine->scenes().Loader().Graph("character");
-  animator->SetTrigger("Keep");
-  animator->SetTrigger("Attacked");
-  ASSERT_FALSE(animator->data->states.at("Attacked").next.empty())
-      << "the graph loader must read a state's \"next\"";
-  Advance(ClipLength("attacked") + 0.05f);
-  EXPECT_EQ(animator->State(), "Carry");
+  // A clip registered again under its name replaces the first.
+  clips.Register("test_again", ArmClip(2, [](float) { return 1.0f; }));
+  clips.Register("test_again", ArmClip(3, [](float) { return 2.0f; }));
+  EXPECT_EQ(clips.Length("test_again"), 3);
+  EXPECT_EQ(clips.Evaluate("test_again", "arm", 0).rotation.x, 2);
 }
 
 }  // namespace

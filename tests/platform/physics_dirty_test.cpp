@@ -61,6 +61,47 @@ TEST(DirtyTracking, AStillColliderMovedByGameCodeIsSeenByTheNextStepAndRay) {
   EXPECT_NEAR(box->transform()->Position().y, 0.5f, 0.05f);
 }
 
+// Rays and bodies pass over whole parts of the still colliders by layer: one put on
+// another layer is found on that one at the next ray, and no longer on its old one;
+// the next step meets it by the layer matrix as it now stands.
+TEST(DirtyTracking, AStillColliderPutOnAnotherLayerIsSeenThere) {
+  Scene s;
+  constexpr int kOld = 3, kNew = 5, kFaller = 6;
+  s.physics().Layers().Set(kFaller, kOld, false);
+  engine::GameObject* ledge = s.Object("Ledge", {0, 0, 0});
+  s.Box(ledge, {2, 1, 2});
+  ledge->SetLayer(kOld);
+  // Many still colliders on another layer around it, so that the tree has branches.
+  for (int i = 0; i < 40; ++i) s.Box(s.Object("Post", {4.0f + i, 0, 0}), {0.5f, 1, 0.5f});
+  engine::GameObject* ball = s.Object("Ball", {0, 3, 0});
+  s.Sphere(ball, 0.5f);
+  s.Body(ball, false);
+  ball->SetLayer(kFaller);
+  Step(s);
+  RaycastHit hit;
+  EXPECT_TRUE(s.physics().Raycast({0, 5, 0}, {0, -1, 0}, 20, 1u << kOld, &hit));
+  EXPECT_FALSE(s.physics().Raycast({0, 5, 0}, {0, -1, 0}, 20, 1u << kNew, &hit));
+
+  ledge->SetLayer(kNew);
+  EXPECT_FALSE(s.physics().Raycast({0, 5, 0}, {0, -1, 0}, 20, 1u << kOld, &hit));
+  ASSERT_TRUE(s.physics().Raycast({0, 5, 0}, {0, -1, 0}, 20, 1u << kNew, &hit));
+  EXPECT_EQ(hit.gameObject()->Name(), "Ledge");
+
+  // Falling on it: passed through on the old layer, held up on the new one.
+  s.physics().Layers().Set(kFaller, kNew, false);
+  auto* body = ball->GetComponent<engine::Rigidbody>();
+  body->useGravity = true;
+  ledge->SetLayer(kOld);
+  s.Seconds(1.2f);
+  EXPECT_LT(ball->transform()->Position().y, 0.0f);
+  ball->transform()->SetPosition({0, 3, 0});
+  body->velocity = Vec3(0);
+  s.physics().Layers().Set(kFaller, kNew, true);
+  ledge->SetLayer(kNew);
+  s.Seconds(1);
+  EXPECT_NEAR(ball->transform()->Position().y, 1.0f, 0.05f);
+}
+
 TEST(DirtyTracking, AReparentedColliderJoinsItsNewBody) {
   Scene s;
   engine::GameObject* gate = s.Object("Gate", {0, 0, 0});

@@ -172,12 +172,18 @@ TEST(PhysicsShapes, ContactsStopAtTheMargin) {
   EXPECT_GT(Separation(a, b), 0);
 }
 
+// Leaves on eight layers; queries ask for all of them or for a few. A branch is
+// passed over only when none of its leaves is on an asked layer, so the answers must
+// be brute force's, and a ray's the unfiltered ray's in the same order less the
+// leaves of other layers, through moves, removals and layer changes.
 TEST(PhysicsShapes, TreeQueriesMatchBruteForce) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-50, 50), ext(0.1f, 3);
+  std::uniform_int_distribution<int> layer(0, 7), mask(1, 255);
   AabbTree tree;
   std::vector<Aabb> boxes;
   std::vector<int> leaves;
+  std::vector<uint32_t> bits;
   auto randomBox = [&] {
     Vec3 c(pos(rng), pos(rng) * 0.1f, pos(rng));
     Vec3 e(ext(rng), ext(rng), ext(rng));
@@ -185,9 +191,10 @@ TEST(PhysicsShapes, TreeQueriesMatchBruteForce) {
   };
   for (int i = 0; i < 2000; ++i) {
     boxes.push_back(randomBox());
-    leaves.push_back(tree.Insert(boxes.back(), i));
+    bits.push_back(1u << layer(rng));
+    leaves.push_back(tree.Insert(boxes.back(), i, bits.back()));
   }
-  // Move some, remove some.
+  // Move some, remove some, put some on other layers.
   for (int i = 0; i < 2000; i += 3) {
     boxes[i] = randomBox();
     tree.Move(leaves[i], boxes[i]);
@@ -196,15 +203,31 @@ TEST(PhysicsShapes, TreeQueriesMatchBruteForce) {
     tree.Remove(leaves[i]);
     leaves[i] = -1;
   }
+  for (int i = 2; i < 2000; i += 5) {
+    if (leaves[i] < 0) continue;
+    bits[i] = 1u << layer(rng);
+    tree.SetLayers(leaves[i], bits[i]);
+  }
   EXPECT_LE(tree.Height(), 24);
   for (int q = 0; q < 200; ++q) {
     Aabb query = randomBox().Expanded(2);
+    const uint32_t asked = q % 4 == 0 ? ~0u : static_cast<uint32_t>(mask(rng));
     std::vector<int> got, want;
-    tree.Query(query, [&](int user) { got.push_back(user); });
+    tree.Query(query, asked, [&](int user) { got.push_back(user); });
     for (int i = 0; i < 2000; ++i)
-      if (leaves[i] >= 0 && boxes[i].Overlaps(query)) want.push_back(i);
+      if (leaves[i] >= 0 && (bits[i] & asked) && boxes[i].Overlaps(query)) want.push_back(i);
     std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, want);
+    ASSERT_EQ(got, want) << "query " << q;
+
+    const Vec3 from(pos(rng), 0, pos(rng));
+    const Vec3 dir = glm::normalize(Vec3(pos(rng), pos(rng) * 0.05f, pos(rng)));
+    float reachAll = 60, reachAsked = 60;
+    std::vector<int> all, some;
+    tree.RayQuery(from, dir, &reachAll, [&](int user, float*) {
+      if (bits[user] & asked) all.push_back(user);
+    });
+    tree.RayQuery(from, dir, &reachAsked, asked, [&](int user, float*) { some.push_back(user); });
+    ASSERT_EQ(some, all) << "ray " << q;
   }
 }
 

@@ -74,9 +74,16 @@ TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
   r->parts.push_back(arm);
   r->materials.push_back({"Skin", {1, 0.8f, 0.7f, 1}, "", false, {}});
 
+  // Arms up under the stack, the whole body leaning a little.
+  ClipRegistry::Get().Register("test_carry", {1, [](const std::string& bone, float) {
+                                                BonePose p;
+                                                if (bone == ClipRegistry::kRoot) p.rotation.x = 4;
+                                                if (bone == "armR") p.rotation = {-168, 0, -10};
+                                                return p;
+                                              }});
   auto graph = std::make_shared<AnimationGraph>();
   graph->initial = "Up";
-  graph->states["Up"] = {"carry", true, 1, ""};
+  graph->states["Up"] = {"test_carry", true, 1, ""};
   runner->AddComponent<Animator>()->data = graph;
 
   GameObject* hidden = engine.world().CreateObject("Hidden");
@@ -92,7 +99,7 @@ TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
   Mat4 model = item.model;
   Vec3 centre(model[3]);
   EXPECT_GT(centre.y, 1.5f + 0.2f);
-  BonePose root = EvaluateClip("carry", "root", 0);
+  BonePose root = ClipRegistry::Get().Evaluate("test_carry", ClipRegistry::kRoot, 0);
   Mat4 rootOnly = glm::translate(runner->transform()->LocalToWorld(), root.offset) *
                   glm::mat4_cast(QuatFromEuler(root.rotation));
   Vec3 shoulderNow = Vec3(model * Vec4(0, 0.4f, 0, 1));  // the top of the arm
@@ -100,17 +107,20 @@ TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
 }
 
 TEST(DrawListJoints, DefaultJointIsTheUpperEndOfALimbAndTheLowerEndOfTheRest) {
+  // Which end a bone turns about is the clip registry's to say.
+  ClipRegistry::Get().AddBone("test_head", BoneJoint::Bottom);
+  ClipRegistry::Get().AddBone("test_tail", BoneJoint::Bottom);
   MeshRenderer r;
   auto part = [&](const char* bone, Vec3 size, Vec3 offset, Vec3 rotation = Vec3(0)) {
     MeshPart p{Primitive::Capsule, size, offset, rotation};
     p.bone = bone;
     r.parts.push_back(p);
   };
-  part("armL", {0.15f, 0.5f, 0.15f}, {-0.32f, 0.9f, 0});
-  part("armL", {0.14f, 0.14f, 0.14f}, {-0.32f, 0.62f, 0});  // the hand follows the arm's joint
-  part("head", {0.38f, 0.38f, 0.38f}, {0, 1.34f, 0});
-  part("tail", {0.1f, 0.4f, 0.1f}, {0, 0.8f, -0.6f}, {-90, 0, 0});  // laid back along -z
-  part("legR", {0.2f, 0.6f, 0.2f}, {0.1f, 0.3f, 0});
+  part("test_arm", {0.15f, 0.5f, 0.15f}, {-0.32f, 0.9f, 0});  // not added: a limb
+  part("test_arm", {0.14f, 0.14f, 0.14f}, {-0.32f, 0.62f, 0});  // the hand follows the arm's joint
+  part("test_head", {0.38f, 0.38f, 0.38f}, {0, 1.34f, 0});
+  part("test_tail", {0.1f, 0.4f, 0.1f}, {0, 0.8f, -0.6f}, {-90, 0, 0});  // laid back along -z
+  part("test_leg", {0.2f, 0.6f, 0.2f}, {0.1f, 0.3f, 0});
   r.parts.back().pivot = {0.1f, 0.65f, 0};  // a pivot given wins
   const Vec3 want[] = {{-0.32f, 1.15f, 0}, {-0.32f, 1.15f, 0}, {0, 1.15f, 0}, {0, 0.8f, -0.4f},
                        {0.1f, 0.65f, 0}};

@@ -60,7 +60,9 @@ TEST(RunSpeeds, TwelveStraightTwentyOnAWalkway) {
   for (const engine::Json& o : snapshot["objects"])
     if (o["name"] == "Player")
       for (const engine::Json& c : o["components"])
-        if (c["class"] == "Rigidbody") EXPECT_EQ(c["fields"]["useGravity"], true);
+        if (c["class"] == "Rigidbody") {
+          EXPECT_EQ(c["fields"]["useGravity"], true);
+        }
   const engine::Vec3 a = run.Player();
   run.Until(3);
   const engine::Vec3 b = run.Player();

@@ -64,6 +64,13 @@ const NameCase kCases[] = {
        box.Put("prefabs/main_aircraft.json", aircraft);
      },
      {"Player_Finish on 'Player'", "field 'targetTransform'", "Player/TargetPosition"}},
+    {"a state of the character's graph plays a clip the game does not have",
+     [](const Sandbox& box) {
+       json graph = ReadAsset("animation/character.json");
+       graph["states"]["Run"]["clip"] = "jog";
+       box.Put("animation/character.json", graph.dump());
+     },
+     {"animation/character.json", "state 'Run'", "unknown clip 'jog'"}},
 };
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -11,6 +11,7 @@
 #include "level_edits.h"
 
 #include "game/game.h"
+#include "game/prefs_keys.h"
 #include "platform/data/data.h"
 #include "platform/prefs/prefs.h"
 
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
     bool setUp = false;
     try {
       auto e = app::MakeGameEngine(o);
-      e->prefs().SetInt("check", 1);
-      e->prefs().SetInt("sceneIndex", 1);
+      e->prefs().SetInt(game::prefs::kCheck, 1);
+      e->prefs().SetInt(game::prefs::kSceneIndex, 1);
       app::Bot bot(*e, "random", o.seed);
       const long frames = static_cast<long>(seconds * 60);
       for (long f = 0; f < frames && bot.FinishedLevels() < 1; ++f) {

@@ -100,12 +100,14 @@ void LevelEditor::Edit(Json& doc) {
           (*w)[field] = Interesting((*w)[field]);
           return;
         }
-      for (Json* w : values)
-        if (w->is_object() && w->contains("name") && Pick(4) == 0) {
-          Json c = {{"type", cls}, {field, Interesting(Json())}};
-          (*w)["components"].push_back(std::move(c));
-          return;
-        }
+      for (Json* w : values) {
+        if (!w->is_object() || !w->contains("name") || Pick(4) != 0) continue;
+        // Any JSON comes here from a fuzzer: a "components" that is not a list stays.
+        Json& list = (*w)["components"];
+        if (!list.is_null() && !list.is_array()) continue;
+        list.push_back(Json{{"type", cls}, {field, Interesting(Json())}});
+        return;
+      }
       return;
     }
     case 6:  // a flag flipped, a name swapped for a class name

@@ -5,6 +5,7 @@
 #include "app/runner.h"
 #include "app/web/browser.h"
 #include "app/web/packed_assets.h"
+#include "game/prefs_keys.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/services/services.h"
@@ -228,8 +229,8 @@ std::string WebApp::StateJson() const {
   auto& e = *engine_;
   j["frame"] = e.FrameCount();
   j["time"] = e.Time();
-  j["level"] = e.prefs().GetInt("level", 1);
-  j["savedLevel"] = e.prefs().HasKey("level");
+  j["level"] = e.prefs().GetInt(game::prefs::kLevel, game::prefs::kFirstLevel);
+  j["savedLevel"] = e.prefs().HasKey(game::prefs::kLevel);
   j["sceneIndex"] = e.scenes().ActiveSceneIndex();
   j["sceneCount"] = e.scenes().SceneCount();
   j["canvas"] = {width_, height_};

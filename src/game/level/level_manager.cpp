@@ -5,6 +5,7 @@
 #include "game/level/level_manager.h"
 
 #include "game/level/curtain_fade.h"
+#include "game/prefs_keys.h"
 #include "game/sounds.h"
 #include "platform/audio/audio.h"
 #include "platform/data/data.h"
@@ -56,9 +57,9 @@ void Manager_LevelManager::RestartLevel() {
 
 void Manager_LevelManager::CheckValues() {
   auto& prefs = engine().prefs();
-  if (prefs.GetInt("check", 0) <= 0) {
+  if (prefs.GetInt(prefs::kCheck, 0) <= 0) {
     prefs.DeleteAll();
-    prefs.SetInt("check", 1);
+    prefs.SetInt(prefs::kCheck, 1);
   }
 }
 
@@ -80,17 +81,19 @@ void Manager_LevelManager::KeepSceneIndexInBuild() {
   SaveToPrefs(sceneIndex);
 }
 
-void Manager_LevelManager::SaveLevel(int num) { engine().prefs().SetInt("level", num); }
+void Manager_LevelManager::SaveLevel(int num) { engine().prefs().SetInt(prefs::kLevel, num); }
 
-int Manager_LevelManager::GetLevel() { return engine().prefs().GetInt("level", 1); }
+int Manager_LevelManager::GetLevel() {
+  return engine().prefs().GetInt(prefs::kLevel, prefs::kFirstLevel);
+}
 
 void Manager_LevelManager::SaveToPrefs(int index) {
-  engine().prefs().SetInt("sceneIndex", index);
+  engine().prefs().SetInt(prefs::kSceneIndex, index);
 }
 
 int Manager_LevelManager::GetFromPrefs() {
   auto& prefs = engine().prefs();
-  return prefs.HasKey("sceneIndex") ? prefs.GetInt("sceneIndex") : 1;
+  return prefs.HasKey(prefs::kSceneIndex) ? prefs.GetInt(prefs::kSceneIndex) : 1;
 }
 
 void Manager_LevelManager::StartLevel(int index) {

@@ -1,6 +1,7 @@
 // The sound and vibration buttons.
 #include "game/level/settings_buttons.h"
 
+#include "game/prefs_keys.h"
 #include "game/sounds.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -13,8 +14,6 @@
 namespace game {
 
 namespace {
-constexpr const char* kSoundKey = "sound";
-constexpr const char* kVibrationKey = "vibration";
 const engine::Color kOnColor{1, 1, 1, 0.92f}, kOffColor{0.11f, 0.16f, 0.32f, 0.45f};
 const engine::Color kOnIcon{0.12f, 0.19f, 0.36f, 1}, kOffIcon{0.85f, 0.87f, 0.92f, 0.8f};
 }  // namespace
@@ -37,21 +36,23 @@ void UI_SettingsButtons::Awake() {
 
 void UI_SettingsButtons::OnDestroy() { engine().input().RemovePressClaim(claim); }
 
-bool UI_SettingsButtons::SoundOn() const { return engine().prefs().GetInt(kSoundKey, 1) != 0; }
+bool UI_SettingsButtons::SoundOn() const {
+  return engine().prefs().GetInt(prefs::kSound, 1) != 0;
+}
 
 bool UI_SettingsButtons::VibrationOn() const {
-  return engine().prefs().GetInt(kVibrationKey, 1) != 0;
+  return engine().prefs().GetInt(prefs::kVibration, 1) != 0;
 }
 
 void UI_SettingsButtons::ToggleSound() {
-  engine().prefs().SetInt(kSoundKey, SoundOn() ? 0 : 1);
+  engine().prefs().SetInt(prefs::kSound, SoundOn() ? 0 : 1);
   Apply();
   // The click says that sound is back.
   engine().audio().Play(sounds::kToggle);
 }
 
 void UI_SettingsButtons::ToggleVibration() {
-  engine().prefs().SetInt(kVibrationKey, VibrationOn() ? 0 : 1);
+  engine().prefs().SetInt(prefs::kVibration, VibrationOn() ? 0 : 1);
   Apply();
   engine().audio().Play(sounds::kToggle);
 }

@@ -2,6 +2,7 @@
 #include "game/level/settings_panel.h"
 
 #include "game/level/settings_buttons.h"
+#include "game/prefs_keys.h"
 #include "game/sounds.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -14,8 +15,6 @@
 namespace game {
 
 namespace {
-constexpr const char* kEmblemsKey = "emblems";
-constexpr const char* kLargeTextKey = "largeText";
 constexpr const char* kRowNames[] = {"SoundRow", "VibrationRow", "EmblemsRow", "LargeTextRow"};
 const engine::Color kOnRow{0.2f, 0.62f, 0.38f, 1}, kOffRow{0.42f, 0.45f, 0.52f, 1};
 
@@ -68,10 +67,12 @@ void UI_SettingsPanel::Close() {
   engine().SetPaused(false);
 }
 
-bool UI_SettingsPanel::EmblemsOn() const { return engine().prefs().GetInt(kEmblemsKey, 1) != 0; }
+bool UI_SettingsPanel::EmblemsOn() const {
+  return engine().prefs().GetInt(prefs::kEmblems, 1) != 0;
+}
 
 bool UI_SettingsPanel::LargeTextOn() const {
-  return engine().prefs().GetInt(kLargeTextKey, 0) != 0;
+  return engine().prefs().GetInt(prefs::kLargeText, 0) != 0;
 }
 
 bool UI_SettingsPanel::On(int row) const {
@@ -87,8 +88,8 @@ void UI_SettingsPanel::Toggle(int row) {
   switch (row) {
     case kSound: buttons->ToggleSound(); break;
     case kVibration: buttons->ToggleVibration(); break;
-    case kEmblems: engine().prefs().SetInt(kEmblemsKey, EmblemsOn() ? 0 : 1); break;
-    default: engine().prefs().SetInt(kLargeTextKey, LargeTextOn() ? 0 : 1); break;
+    case kEmblems: engine().prefs().SetInt(prefs::kEmblems, EmblemsOn() ? 0 : 1); break;
+    default: engine().prefs().SetInt(prefs::kLargeText, LargeTextOn() ? 0 : 1); break;
   }
   if (row == kEmblems || row == kLargeText) engine().audio().Play(sounds::kToggle);
   Apply();

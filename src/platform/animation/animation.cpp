@@ -34,7 +34,7 @@ void Animator::SetTrigger(const std::string& trigger) {
 
 void Animator::Enter(const std::string& state) {
   std::vector<BonePose> now;
-  for (const std::string& bone : ClipBones()) now.push_back(Pose(bone));
+  for (const std::string& bone : ClipRegistry::Get().Bones()) now.push_back(Pose(bone));
   snapshot_ = std::move(now);
   blend_ = 0;
   state_ = state;
@@ -48,7 +48,8 @@ void Animator::Advance(float dt) {
   auto it = data->states.find(State());
   if (it == data->states.end()) return;
   const AnimationGraph::State& s = it->second;
-  if (!s.loop && !s.next.empty() && stateTime_ * s.speed >= ClipLength(s.clip)) Enter(s.next);
+  if (!s.loop && !s.next.empty() && stateTime_ * s.speed >= ClipRegistry::Get().Length(s.clip))
+    Enter(s.next);
 }
 
 BonePose Animator::StatePose(const std::string& state, float time,
@@ -56,17 +57,18 @@ BonePose Animator::StatePose(const std::string& state, float time,
   auto it = data->states.find(state);
   if (it == data->states.end()) return {};
   const AnimationGraph::State& s = it->second;
-  float length = ClipLength(s.clip);
+  const ClipRegistry& clips = ClipRegistry::Get();
+  float length = clips.Length(s.clip);
   float t = time * s.speed;
   t = s.loop ? std::fmod(t, length) : std::min(t, length);
-  return EvaluateClip(s.clip, bone, t);
+  return clips.Evaluate(s.clip, bone, t);
 }
 
 BonePose Animator::Pose(const std::string& bone) const {
   if (!data) return {};
   BonePose current = StatePose(State(), stateTime_, bone);
   if (blend_ >= 1) return current;
-  const std::vector<std::string>& bones = ClipBones();
+  const std::vector<std::string>& bones = ClipRegistry::Get().Bones();
   auto it = std::find(bones.begin(), bones.end(), bone);
   size_t i = static_cast<size_t>(it - bones.begin());
   if (i >= snapshot_.size()) return current;

@@ -1,6 +1,6 @@
 // Animation: a controller per object whose named triggers move a graph of states
 // read from data (assets/animation/*.json); each state plays a procedural clip that
-// poses the parts of the object's model (limbs of the character, legs of the dog).
+// poses the parts of the object's model.
 //
 // Graph file:
 //   { "initial": "Idle",
@@ -13,17 +13,15 @@
 //   "Attacked": {"clip": "attacked", "loop": false, "next": "Carry"}
 // Changing state cross-fades the pose over a short blend.
 //
-// Bones the clips pose (a model part follows the bone its MeshPart names):
-//   character: "body", "head", "armL", "armR", "legL", "legR"
-//   dog:       "body", "head", "tail", "legFL", "legFR", "legBL", "legBR"
-//   both:      "root" moves the whole model about its origin (leaning, hopping,
-//              falling flat) before each part's own bone.
-// Limbs hang down (-y) from their joint, the tail points back (-z) from its base;
-// the joint is the part's pivot.
+// Each state plays a clip of the ClipRegistry, which poses bones by name: a model part
+// follows the bone its MeshPart names, and the bone "root" moves the whole model about
+// its origin (leaning, hopping, falling flat) before each part's own bone. The game
+// registers its bones and clips there.
 #pragma once
 
 #include "platform/scene/scene.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,16 +87,49 @@ class Animator : public Presenter {
   float blend_ = 1;
 };
 
-// Procedural clips by name; unknown names pose nothing.
-//   character: "idle", "run", "carry" (arms up holding the stack), "throw", "climb",
-//              "runup", "jump", "cheer", "disappointed", "attacked", "stop", "fall",
-//              "dead"
-//   dog:       "dog_run", "dog_attack", "dog_sit"
-BonePose EvaluateClip(const std::string& clip, const std::string& bone, float time);
-// Every bone some clip poses, in a fixed order.
-const std::vector<std::string>& ClipBones();
-// Length of one cycle of a clip in seconds (a looping clip repeats after it; a
-// one-shot clip holds its pose from then on). 1 for unknown clips.
-float ClipLength(const std::string& clip);
+// Where a model part turns on its bone when its model gives it no pivot: a limb
+// hangs from a joint at its top end, a body, head or tail turns about its lower end.
+enum class BoneJoint { Top, Bottom };
+
+// A procedural clip: the length of one cycle in seconds (a looping clip repeats after
+// it, a one-shot clip holds its pose from then on) and the pose of a bone at a time
+// (nothing for a bone it does not move).
+struct Clip {
+  float length = 1;
+  std::function<BonePose(const std::string& bone, float time)> pose;
+};
+
+// The clips and bones there are, by name. The engine knows how to play and blend a
+// clip; the game says which clips exist and what they do, and registers them before
+// any scene loads (as it registers its component classes).
+class ClipRegistry {
+ public:
+  // The process-wide registry.
+  static ClipRegistry& Get();
+
+  // Moves the whole model about its origin before each part's own bone: always there.
+  static constexpr const char* kRoot = "root";
+
+  // A bone some clip poses (once; a second call changes its joint).
+  void AddBone(const std::string& name, BoneJoint joint);
+  // A clip, replacing one of the same name.
+  void Register(const std::string& name, Clip clip);
+
+  bool Has(const std::string& clip) const { return clips_.count(clip) != 0; }
+  // The pose of one bone; nothing for an unknown clip.
+  BonePose Evaluate(const std::string& clip, const std::string& bone, float time) const;
+  // 1 for an unknown clip.
+  float Length(const std::string& clip) const;
+  // Every bone, in the order added (the root first).
+  const std::vector<std::string>& Bones() const { return bones_; }
+  // Top for a bone never added.
+  BoneJoint JointOf(const std::string& bone) const;
+
+ private:
+  ClipRegistry();
+  std::map<std::string, Clip> clips_;
+  std::vector<std::string> bones_;
+  std::map<std::string, BoneJoint> joints_;
+};
 
 }  // namespace engine

@@ -111,9 +111,13 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
     ctx.Fail(std::string("bad animation graph: ") + e.what());
   }
   if (!g->states.count(g->initial)) ctx.Fail("initial state '" + g->initial + "' is not a state");
-  for (auto& [stateName, st] : g->states)
+  for (auto& [stateName, st] : g->states) {
+    // The game registers its clips before any scene loads.
+    if (!ClipRegistry::Get().Has(st.clip))
+      ctx.Fail("state '" + stateName + "' plays unknown clip '" + st.clip + "'");
     if (!st.next.empty() && !g->states.count(st.next))
       ctx.Fail("state '" + stateName + "' moves on to unknown state '" + st.next + "'");
+  }
   for (auto& t : g->transitions)
     if (!g->states.count(t.to)) ctx.Fail("transition to unknown state '" + t.to + "'");
   graphs_[name] = g;

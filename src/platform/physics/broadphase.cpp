@@ -25,10 +25,11 @@ void AabbTree::Free(int node) {
   freeList_ = node;
 }
 
-int AabbTree::Insert(const Aabb& box, int user) {
+int AabbTree::Insert(const Aabb& box, int user, uint32_t layers) {
   int leaf = Allocate();
   nodes_[leaf].box = box;
   nodes_[leaf].user = user;
+  nodes_[leaf].layers = layers;
   InsertLeaf(leaf);
   ++leaves_;
   return leaf;
@@ -45,6 +46,15 @@ void AabbTree::Move(int leaf, const Aabb& box) {
   RemoveLeaf(leaf);
   nodes_[leaf].box = box;
   InsertLeaf(leaf);
+}
+
+void AabbTree::SetLayers(int leaf, uint32_t layers) {
+  assert(leaf >= 0 && nodes_[leaf].IsLeaf());
+  nodes_[leaf].layers = layers;
+  for (int i = nodes_[leaf].parent; i >= 0; i = nodes_[i].parent) {
+    Node& n = nodes_[i];
+    n.layers = nodes_[n.child1].layers | nodes_[n.child2].layers;
+  }
 }
 
 void AabbTree::InsertLeaf(int leaf) {
@@ -120,6 +130,7 @@ void AabbTree::Refit(int node) {
     Node& n = nodes_[i];
     n.box = nodes_[n.child1].box.Union(nodes_[n.child2].box);
     n.height = 1 + std::max(nodes_[n.child1].height, nodes_[n.child2].height);
+    n.layers = nodes_[n.child1].layers | nodes_[n.child2].layers;
   }
 }
 
@@ -155,8 +166,10 @@ int AabbTree::Balance(int a) {
   nodes_[move].parent = a;
   A.box = nodes_[A.child1].box.Union(nodes_[A.child2].box);
   A.height = 1 + std::max(nodes_[A.child1].height, nodes_[A.child2].height);
+  A.layers = nodes_[A.child1].layers | nodes_[A.child2].layers;
   U.box = A.box.Union(nodes_[stay].box);
   U.height = 1 + std::max(A.height, nodes_[stay].height);
+  U.layers = A.layers | nodes_[stay].layers;
   return up;
 }
 

@@ -9,33 +9,50 @@
 // The tree is the usual incremental one: a new leaf goes beside the sibling that
 // grows the total surface area least, and rotations on the way up keep it balanced.
 // Its shape depends only on the order of the calls, so results repeat run to run.
+//
+// Each node also holds the layers of the leaves under it, a bit per layer, so that a
+// question about some layers only (a ray that looks for pieces on the track, a part
+// that meets only some layers) passes over whole branches of the others. The answers
+// are the leaves it would give without the layers, less those of no asked layer, in
+// the same order.
 #pragma once
 
 #include "platform/physics/geometry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine::phys {
 
 class AabbTree {
  public:
-  // Adds a leaf holding `user`; returns the leaf's id.
-  int Insert(const Aabb& box, int user);
+  // Adds a leaf holding `user` on `layers` (a bit per layer); returns the leaf's id.
+  int Insert(const Aabb& box, int user, uint32_t layers = ~0u);
   void Remove(int leaf);
   // Moves a leaf to a new box; the id stays.
   void Move(int leaf, const Aabb& box);
   const Aabb& Box(int leaf) const { return nodes_[leaf].box; }
   void SetUser(int leaf, int user) { nodes_[leaf].user = user; }
+  uint32_t Layers(int leaf) const { return nodes_[leaf].layers; }
+  void SetLayers(int leaf, uint32_t layers);
   int Height() const { return root_ < 0 ? 0 : nodes_[root_].height; }
   int LeafCount() const { return leaves_; }
 
-  // Calls f(user) for every leaf whose box overlaps `box`.
+  // Calls f(user) for every leaf on one of `layers` whose box overlaps `box`.
   template <class F>
-  void Query(const Aabb& box, F&& f) const;
-  // Calls f(user, maxT) for every leaf whose box the ray (unit `dir`) reaches
-  // within *maxT; f may shorten *maxT to the nearest hit found so far.
+  void Query(const Aabb& box, uint32_t layers, F&& f) const;
   template <class F>
-  void RayQuery(Vec3 origin, Vec3 dir, float* maxT, F&& f) const;
+  void Query(const Aabb& box, F&& f) const {
+    Query(box, ~0u, f);
+  }
+  // Calls f(user, maxT) for every leaf on one of `layers` whose box the ray (unit
+  // `dir`) reaches within *maxT; f may shorten *maxT to the nearest hit found so far.
+  template <class F>
+  void RayQuery(Vec3 origin, Vec3 dir, float* maxT, uint32_t layers, F&& f) const;
+  template <class F>
+  void RayQuery(Vec3 origin, Vec3 dir, float* maxT, F&& f) const {
+    RayQuery(origin, dir, maxT, ~0u, f);
+  }
 
  private:
   struct Node {
@@ -44,6 +61,7 @@ class AabbTree {
     int child1 = -1, child2 = -1;  // -1 for a leaf
     int user = -1;
     int height = 0;  // 0 for a leaf; -1 when free
+    uint32_t layers = 0;  // a leaf's own; a branch's: those of its leaves
     bool IsLeaf() const { return child1 < 0; }
   };
   int Allocate();
@@ -60,14 +78,14 @@ class AabbTree {
 };
 
 template <class F>
-void AabbTree::Query(const Aabb& box, F&& f) const {
+void AabbTree::Query(const Aabb& box, uint32_t layers, F&& f) const {
   if (root_ < 0) return;
   int stack[128];
   int top = 0;
   stack[top++] = root_;
   while (top > 0) {
     const Node& n = nodes_[stack[--top]];
-    if (!n.box.Overlaps(box)) continue;
+    if (!(n.layers & layers) || !n.box.Overlaps(box)) continue;
     if (n.IsLeaf()) {
       f(n.user);
     } else if (top + 2 <= 128) {
@@ -78,7 +96,7 @@ void AabbTree::Query(const Aabb& box, F&& f) const {
 }
 
 template <class F>
-void AabbTree::RayQuery(Vec3 origin, Vec3 dir, float* maxT, F&& f) const {
+void AabbTree::RayQuery(Vec3 origin, Vec3 dir, float* maxT, uint32_t layers, F&& f) const {
   if (root_ < 0) return;
   Vec3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
   int stack[128];
@@ -86,7 +104,7 @@ void AabbTree::RayQuery(Vec3 origin, Vec3 dir, float* maxT, F&& f) const {
   stack[top++] = root_;
   while (top > 0) {
     const Node& n = nodes_[stack[--top]];
-    if (!RayAabb(n.box, origin, inv, *maxT)) continue;
+    if (!(n.layers & layers) || !RayAabb(n.box, origin, inv, *maxT)) continue;
     if (n.IsLeaf()) {
       f(n.user, maxT);
     } else if (top + 2 <= 128) {

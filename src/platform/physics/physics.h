@@ -156,6 +156,8 @@ class LayerMatrix {
  public:
   LayerMatrix();  // every layer collides with every layer
   bool Collides(int a, int b) const { return (rows_[a & 31] >> (b & 31)) & 1u; }
+  // The layers `a` collides with, a bit per layer.
+  uint32_t Row(int a) const { return rows_[a & 31]; }
   void Set(int a, int b, bool collide);
 
  private:

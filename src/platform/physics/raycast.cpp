@@ -21,8 +21,10 @@ namespace {
 constexpr float kRaySlack = 1e-3f;
 }  // namespace
 
-// Re-reads one entry; true when its shape changed. The proxy is brought up to date
-// as the next step would (so that step finds nothing left to do for it).
+// Re-reads one entry; true when its proxy's shape was read again since (most often
+// moved; at times back to where it was, which places it where it already is). The
+// proxy is brought up to date as the next step would (so that step finds nothing
+// left to do for it).
 bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
   ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {
@@ -32,10 +34,9 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
     return false;
   }
   Refresh(p);
-  if (e.read && SameBits(p.matrix, e.matrix) && p.params == e.params) return false;
+  if (e.read && e.reads == p.reads) return false;
   e.read = true;
-  e.matrix = p.matrix;
-  e.params = p.params;
+  e.reads = p.reads;
   e.solid = p.solid;
   e.minY = p.aabb.min.y - kRaySlack;
   e.maxY = p.aabb.max.y + kRaySlack;
@@ -171,7 +172,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   const float y1 = origin.y + dir.y * best;
   const float low = std::min(origin.y, y1), high = std::max(origin.y, y1);
   float reach = best;
-  w.tree.RayQuery(origin, dir, &reach, [&](int user, float* maxT) {
+  // Only branches holding a collider on one of the ray's layers are walked.
+  w.SyncTreeLayers();
+  w.tree.RayQuery(origin, dir, &reach, layerMask, [&](int user, float* maxT) {
     test(w.proxies[user]);
     *maxT = best;
   });

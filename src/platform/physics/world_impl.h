@@ -53,6 +53,7 @@ struct ColliderProxy {
   phys::Shape shape;
   phys::Aabb aabb;
   Vec3 reach{0, 0, 0};  // a box's or a sphere's phys::BoundsReach, kept for moves
+  uint64_t reads = 0;   // times the shape was made or moved
   // phys::Volume of the shape, and phys::Inertia for the mass `inertiaMass`: both
   // follow from the axes and extents alone, so they stand until the shape is built
   // again (a body's parts rarely turn or grow; they move with it every step).
@@ -123,6 +124,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // afresh, never moved from what was kept, and inertia is worked out every step.
   bool rebuildShapes = false;
   uint64_t compactions = 0;  // times proxies were renumbered
+  // GameObject::LayerWrites() when the tree's leaves last had their layers read.
+  uint64_t treeLayerWrites = ~0ull;
 
   // What changed since the last step. Every collider's transform is watched: per
   // slot, the colliders on that object; a slot whose transform was written is queued
@@ -172,8 +175,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     float minY = 0, maxY = 0;
     int proxy = -1;
     bool read = false, solid = false;
-    Mat4 matrix{0.0f};
-    ShapeParams params;
+    uint64_t reads = 0;  // the proxy's `reads` when this entry was made from it
   };
   std::vector<RayEntry> rayIndex;
   std::vector<int> rayPos;              // per proxy: its entry, or -1
@@ -198,6 +200,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void WatchCollider(Collider* c);
   void UnwatchCollider(Collider* c);
   void PlaceInTree(int index);
+  void SyncTreeLayers();
   bool IsActive(ColliderProxy& p);
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
@@ -259,6 +262,9 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
   }
   return p;
 }
+
+// A collider's layer as a bit of a layer mask.
+inline uint32_t LayerBit(const Collider* c) { return 1u << (c->gameObject()->Layer() & 31); }
 
 inline bool SameBits(float a, float b) {
   uint32_t x, y;

@@ -122,6 +122,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
 // those answers unless a collider ended up outside the box it asked with.
 void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& layers) {
   pairs.clear();
+  SyncTreeLayers();
   const size_t n = bodyColliders.size();
   bool fresh = !triggers || queried.size() != n;
   if (fresh) {
@@ -174,16 +175,17 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       }
       if (shown >= kSharedQuery) {
         phys::Aabb all{Vec3(1e30f), Vec3(-1e30f)};
+        uint32_t meets = 0;  // the layers any of them collides with
         for (size_t m = k; m < end; ++m)
-          if (present[m]) all = all.Union(queried[m]);
+          if (present[m]) all = all.Union(queried[m]), meets |= layers.Row(layerOf[m]);
         const int first = static_cast<int>(candidates.size());
-        tree.Query(all, add);
+        tree.Query(all, meets, add);
         for (size_t m = k; m < end; ++m)
           firstCandidate[m] = first, endCandidate[m] = static_cast<int>(candidates.size());
       } else {
         for (size_t m = k; m < end; ++m) {
           firstCandidate[m] = static_cast<int>(candidates.size());
-          if (present[m]) tree.Query(queried[m], add);
+          if (present[m]) tree.Query(queried[m], layers.Row(layerOf[m]), add);
           endCandidate[m] = static_cast<int>(candidates.size());
         }
       }
@@ -204,7 +206,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     if (queried[k].Contains(boxes[k])) {
       for (int c = firstCandidate[k]; c < endCandidate[k]; ++c) consider(candidates[c]);
     } else {
-      tree.Query(boxes[k], consider);
+      tree.Query(boxes[k], layers.Row(layer), consider);
     }
     // Other bodies' colliders (a body's colliders sit together in the list, and a
     // body whose overall box is apart is passed over whole): each pair once, found
@@ -328,7 +330,7 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     Vec3 dir = (to - from) / length;
     int layer = p.collider->gameObject()->Layer();
     float reach = length;
-    tree.RayQuery(from, dir, &reach, [&](int j, float*) {
+    tree.RayQuery(from, dir, &reach, layers.Row(layer), [&](int j, float*) {
       ColliderProxy& s = proxies[j];
       if (s.collider->isTrigger || !IsActive(s) ||
           !layers.Collides(layer, s.collider->gameObject()->Layer()))

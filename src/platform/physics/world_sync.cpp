@@ -95,6 +95,7 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
     // axes, extents, radius and solidity stand, and the centre and bounds come out
     // of the same sums as building the shape afresh, so the numbers are the same.
     p.matrix = m;
+    ++p.reads;
     Vec3 c = phys::ShapeCenter(m, now.center);
     p.shape.center = c;
     if (p.kind == phys::ShapeKind::Sphere) p.shape.p0 = p.shape.p1 = c;
@@ -104,22 +105,43 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   p.matrix = m;
   p.params = now;
   p.read = true;
+  ++p.reads;
   p.solid = BuildShape(p.kind, m, now, &p.shape);
   p.reach = phys::BoundsReach(p.shape);
   p.volume = phys::Volume(p.shape);
   p.inertiaMass = -1;
-  p.aabb = p.solid ? phys::Bounds(p.shape) : phys::Aabb{p.shape.center, p.shape.center};
+  // A box's or a sphere's bounds are its centre less and plus the reach just found
+  // (phys::Bounds works them out the same way); a capsule's come from its ends.
+  if (!p.solid)
+    p.aabb = phys::Aabb{p.shape.center, p.shape.center};
+  else if (p.kind == phys::ShapeKind::Capsule)
+    p.aabb = phys::Bounds(p.shape);
+  else
+    p.aabb = phys::Aabb{p.shape.center - p.reach, p.shape.center + p.reach};
   return true;
 }
 
 void PhysicsWorld::Impl::PlaceInTree(int index) {
   ColliderProxy& p = proxies[index];
   bool wanted = p.alive && p.body < 0 && p.solid;
-  if (wanted && p.treeLeaf < 0) p.treeLeaf = tree.Insert(p.aabb, index);
+  if (wanted && p.treeLeaf < 0) p.treeLeaf = tree.Insert(p.aabb, index, LayerBit(p.collider));
   if (!wanted && p.treeLeaf >= 0) {
     tree.Remove(p.treeLeaf);
     p.treeLeaf = -1;
   }
+}
+
+// The tree's leaves hold their colliders' layers; after any layer write anywhere they
+// are all read again (layers change at pick-ups, a few times a level).
+void PhysicsWorld::Impl::SyncTreeLayers() {
+  const uint64_t writes = GameObject::LayerWrites();
+  if (writes == treeLayerWrites) return;
+  treeLayerWrites = writes;
+  for (const ColliderProxy& p : proxies)
+    if (p.alive && p.treeLeaf >= 0) {
+      const uint32_t bit = LayerBit(p.collider);
+      if (tree.Layers(p.treeLeaf) != bit) tree.SetLayers(p.treeLeaf, bit);
+    }
 }
 
 void PhysicsWorld::Impl::RefreshAll() {

@@ -144,7 +144,7 @@ Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
       break;
     }
   }
-  bool base = part.bone == "head" || part.bone == "body" || part.bone == "tail";
+  bool base = ClipRegistry::Get().JointOf(part.bone) == BoneJoint::Bottom;
   Vec3 end(0, (base ? -0.5f : 0.5f) * first->size.y, 0);
   return first->offset + QuatFromEuler(first->rotation) * end;
 }
@@ -152,7 +152,8 @@ Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
 Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
   Mat4 m(1.0f);
   if (animator && animator->data) {
-    m = glm::translate(Mat4(1.0f), animator->drawOffset) * PoseMatrix(animator->Pose("root"), Vec3(0));
+    m = glm::translate(Mat4(1.0f), animator->drawOffset) *
+        PoseMatrix(animator->Pose(ClipRegistry::kRoot), Vec3(0));
     if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
   }
   m = glm::translate(m, part.offset);

@@ -53,8 +53,8 @@ struct MeshPart {
   std::string bone;        // name of the pose channel that moves this part ("" for none)
   // The joint the bone turns about (a shoulder, a hip), in the model's space like
   // `offset`; parts of one bone share it. Left at (0, 0, 0), the joint is found from
-  // the first part of the bone, along its own y axis: the upper end of a limb, the
-  // lower end of a "head", "body" or "tail".
+  // the first part of the bone, along its own y axis: its upper end, or its lower end
+  // for a bone that the clip registry says turns about its base (a head, a tail).
   Vec3 pivot{0, 0, 0};
 };
 

@@ -45,7 +45,9 @@ TEST(LuggageRun, TheCharacterCollectsFifteenPiecesAndTheCameraRises) {
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i]->Parent(), stack->transform());
     EXPECT_GT(list[i]->Position().y, 1.5f);
-    if (i > 0) EXPECT_GT(list[i]->Position().y, list[i - 1]->Position().y);
+    if (i > 0) {
+      EXPECT_GT(list[i]->Position().y, list[i - 1]->Position().y);
+    }
   }
   EXPECT_GT(list.back()->Position().y, 1.582f + 14 * 0.4f);
 

@@ -249,7 +249,9 @@ TEST(StackRemoveWithColor, NoMatchOrEveryPiece) {
     const Notes notes = s.StackNotes(mark);
     ASSERT_GE(notes.size(), tail.size());
     EXPECT_EQ(Notes(notes.end() - tail.size(), notes.end()), tail);
-    if (c.left == 3) EXPECT_EQ(notes.size(), tail.size());  // nothing else was told
+    if (c.left == 3) {
+      EXPECT_EQ(notes.size(), tail.size());  // nothing else was told
+    }
     EXPECT_TRUE(Opened(s, "Gate"));  // an emptied stack leaves the gate as it was
   }
 }

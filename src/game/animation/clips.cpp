@@ -1,18 +1,36 @@
-// Procedural clips: each clip computes the pose of every bone of its rig at a time,
-// from a few sine waves and eased blends. Angles are degrees; a limb hanging down
-// swings forward with a negative x angle.
+// The character's and the dog's procedural clips: each computes the pose of every
+// bone of its rig at a time, from a few sine waves and eased blends. Angles are
+// degrees; a limb hanging down swings forward with a negative x angle.
 //
 // One-shot clips settle within their first fraction of a second and then hold; those
 // that should keep breathing while they hold (sitting, lying) get a long length.
+//
+// Bones (a model part follows the bone its MeshPart names; "root" moves the whole
+// model before each part's own bone):
+//   character: "body", "head", "armL", "armR", "legL", "legR"
+//   dog:       "body", "head", "tail", "legFL", "legFR", "legBL", "legBR"
+// Limbs hang down (-y) from a joint at their top; the body, the head and the tail turn
+// about their lower end. The clips the graphs in assets/animation play:
+//   character: "idle", "run", "carry" (arms up holding the stack), "throw", "climb",
+//              "runup", "jump", "cheer", "disappointed", "attacked", "stop", "fall",
+//              "dead"
+//   dog:       "dog_run", "dog_attack", "dog_sit"
+#include "game/game.h"
+
 #include "platform/animation/animation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
+#include <vector>
 
-namespace engine {
+namespace game {
 
 namespace {
+
+using engine::BonePose;
+using engine::Clamp01;
+using engine::kPi;
 
 struct Rig {
   BonePose root, body, head, armL, armR, legL, legR;
@@ -20,11 +38,6 @@ struct Rig {
 };
 
 using ClipFn = void (*)(Rig& rig, float t);
-
-struct Clip {
-  float length;
-  ClipFn pose;
-};
 
 float Wave(float t, float hz, float phase = 0) {
   return std::sin(2 * kPi * (hz * t + phase));
@@ -230,67 +243,72 @@ void DogSit(Rig& r, float t) {
   r.tail.rotation = {-10 * p, 25 * Wave(t, 1.2f), 0};
 }
 
-const std::map<std::string, Clip>& Clips() {
-  static const std::map<std::string, Clip> clips = {
-      {"idle", {5, Idle}},
-      {"run", {1 / kRunHz, Run}},
-      {"carry", {1 / kRunHz, Carry}},
-      {"throw", {0.6f, Throw}},
-      {"climb", {1 / 1.4f, Climb}},
-      {"runup", {1 / 2.2f, RunUp}},
-      {"jump", {0.6f, Jump}},
-      {"cheer", {1 / 1.6f, Cheer}},
-      {"disappointed", {60, Disappointed}},
-      {"attacked", {0.5f, Attacked}},
-      {"stop", {0.7f, Stop}},
-      {"fall", {0.6f, Fall}},
-      {"dead", {60, Dead}},
-      {"dog_run", {1 / kDogHz, DogRun}},
-      {"dog_attack", {60, DogAttack}},
-      {"dog_sit", {60, DogSit}},
-  };
-  return clips;
-}
+struct Clip {
+  const char* name;
+  float length;
+  ClipFn pose;
+};
 
-const std::vector<std::pair<std::string, BonePose Rig::*>>& Bones() {
-  static const std::vector<std::pair<std::string, BonePose Rig::*>> bones = {
-      {"root", &Rig::root},   {"body", &Rig::body},   {"head", &Rig::head},
-      {"armL", &Rig::armL},   {"armR", &Rig::armR},   {"legL", &Rig::legL},
-      {"legR", &Rig::legR},   {"tail", &Rig::tail},   {"legFL", &Rig::legFL},
-      {"legFR", &Rig::legFR}, {"legBL", &Rig::legBL}, {"legBR", &Rig::legBR},
-  };
-  return bones;
-}
+constexpr Clip kClips[] = {
+    {"idle", 5, Idle},
+    {"run", 1 / kRunHz, Run},
+    {"carry", 1 / kRunHz, Carry},
+    {"throw", 0.6f, Throw},
+    {"climb", 1 / 1.4f, Climb},
+    {"runup", 1 / 2.2f, RunUp},
+    {"jump", 0.6f, Jump},
+    {"cheer", 1 / 1.6f, Cheer},
+    {"disappointed", 60, Disappointed},
+    {"attacked", 0.5f, Attacked},
+    {"stop", 0.7f, Stop},
+    {"fall", 0.6f, Fall},
+    {"dead", 60, Dead},
+    {"dog_run", 1 / kDogHz, DogRun},
+    {"dog_attack", 60, DogAttack},
+    {"dog_sit", 60, DogSit},
+};
 
-const BonePose* Pick(const Rig& r, const std::string& bone) {
-  for (const auto& [name, member] : Bones())
-    if (name == bone) return &(r.*member);
-  return nullptr;
+struct Bone {
+  const char* name;
+  BonePose Rig::*pose;
+  engine::BoneJoint joint;
+};
+
+constexpr engine::BoneJoint kTop = engine::BoneJoint::Top, kBottom = engine::BoneJoint::Bottom;
+const Bone kBones[] = {
+    {engine::ClipRegistry::kRoot, &Rig::root, kTop},
+    {"body", &Rig::body, kBottom},
+    {"head", &Rig::head, kBottom},
+    {"armL", &Rig::armL, kTop},
+    {"armR", &Rig::armR, kTop},
+    {"legL", &Rig::legL, kTop},
+    {"legR", &Rig::legR, kTop},
+    {"tail", &Rig::tail, kBottom},
+    {"legFL", &Rig::legFL, kTop},
+    {"legFR", &Rig::legFR, kTop},
+    {"legBL", &Rig::legBL, kTop},
+    {"legBR", &Rig::legBR, kTop},
+};
+
+BonePose Evaluate(ClipFn fn, const std::string& bone, float time) {
+  Rig rig;
+  fn(rig, time);
+  for (const Bone& b : kBones)
+    if (bone == b.name) return rig.*b.pose;
+  return {};
 }
 
 }  // namespace
 
-BonePose EvaluateClip(const std::string& clip, const std::string& bone, float time) {
-  auto it = Clips().find(clip);
-  if (it == Clips().end()) return {};
-  Rig rig;
-  it->second.pose(rig, time);
-  const BonePose* pose = Pick(rig, bone);
-  return pose ? *pose : BonePose{};
+void RegisterClips() {
+  engine::ClipRegistry& registry = engine::ClipRegistry::Get();
+  for (const Bone& b : kBones) registry.AddBone(b.name, b.joint);
+  for (const Clip& c : kClips) {
+    ClipFn fn = c.pose;
+    registry.Register(c.name, {c.length, [fn](const std::string& bone, float time) {
+                                 return Evaluate(fn, bone, time);
+                               }});
+  }
 }
 
-const std::vector<std::string>& ClipBones() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    for (const auto& [name, member] : Bones()) out.push_back(name);
-    return out;
-  }();
-  return names;
-}
-
-float ClipLength(const std::string& clip) {
-  auto it = Clips().find(clip);
-  return it == Clips().end() ? 1.0f : it->second.length;
-}
-
-}  // namespace engine
+}  // namespace game
