@@ -76,7 +76,7 @@ class RenderScreenshot : public ::testing::Test {
     sun->AddComponent<DirectionalLight>();
     sun->transform()->SetEulerAngles({40, -50, 0});
 
-    AddPart(w, "Ground", Primitive::Plane, {30, 0, 60}, {0, 0, 10}, {0.78f, 0.8f, 0.84f, 1});
+    ground = AddPart(w, "Ground", Primitive::Plane, {30, 0, 60}, {0, 0, 10}, {0.78f, 0.8f, 0.84f, 1});
     box = AddPart(w, "Red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {2, 0.8f, 0},
                   {0.9f, 0.15f, 0.15f, 1});
     AddPart(w, "Glass", Primitive::Sphere, {1.4f, 1.4f, 1.4f}, {-2.2f, 0.7f, 0},
@@ -133,6 +133,7 @@ class RenderScreenshot : public ::testing::Test {
   }
 
   Engine engine;
+  GameObject* ground = nullptr;
   GameObject* box = nullptr;
   GameObject* belt = nullptr;
   ParticleSystem* confetti = nullptr;
@@ -263,6 +264,35 @@ TEST_F(RenderScreenshot, EarlierFramesLeaveNoTraceInThePicture) {
   // The crates did show in the first frame: the case is not empty.
   EXPECT_GT(crowded->Count({0, 0, kWidth, kHeight},
                            [](Rgb c) { return c.g > c.r + 60 && c.g > c.b + 60; }), 200);
+}
+
+// Where two surfaces coincide, the one drawn first shows. The draw order must not hang
+// on where a renderer's meshes happen to lie in memory or which it met first: a
+// renderer that built the meshes in the other order draws the same picture.
+TEST_F(RenderScreenshot, CoincidingSurfacesShowTheSameWhicheverMeshCameFirst) {
+  World& w = engine.world();
+  // A mat lying in the ground's own plane, with a mesh of its own.
+  AddPart(w, "Mat", Primitive::Plane, {6, 0, 6}, {0, 0, 3}, {0.1f, 0.2f, 0.9f, 1});
+
+  std::string error;
+  auto fresh = OffscreenRenderer::Create(&error);
+  auto other = fresh ? OffscreenRenderer::Create(&error) : nullptr;
+  if (!other) GTEST_SKIP() << "no offscreen context: " << error;
+  std::vector<uint8_t> want, got;
+  ASSERT_TRUE(fresh->Render(w, kWidth, kHeight, &want, &error)) << error;
+  ground->SetActive(false);  // the other renderer meets the mat's mesh first
+  ASSERT_TRUE(other->Render(w, kWidth, kHeight, nullptr, &error)) << error;
+  ground->SetActive(true);
+  ASSERT_TRUE(other->Render(w, kWidth, kHeight, &got, &error)) << error;
+
+  Picture a(want, kWidth, kHeight), b(got, kWidth, kHeight);
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb p = a.At(x, y), q = b.At(x, y);
+      differ += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+  EXPECT_EQ(differ, 0) << "pixels differ with the order the meshes were built in";
 }
 
 }  // namespace

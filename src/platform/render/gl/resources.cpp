@@ -218,7 +218,9 @@ MeshCache::~MeshCache() {
 const GpuMesh& MeshCache::Get(const MeshKey& key) {
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
-  return meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
+  GpuMesh& mesh = meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
+  mesh.key = key;
+  return mesh;
 }
 
 TextureCache::~TextureCache() {

@@ -15,6 +15,10 @@
 namespace engine::gl {
 
 struct GpuMesh {
+  // The shape it was built from: the scene pass orders its draws by it, so that the
+  // order, and with it which of two coinciding surfaces shows, is the same in every
+  // run and whichever meshes a renderer met first.
+  MeshKey key;
   GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
   // Vertex arrays over the mesh's buffers, made as draws need them (see BindInstances):

@@ -239,7 +239,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     }
   }
   std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), [](const Entry& a, const Entry& b) {
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return a.mesh->key < b.mesh->key;
     if (a.texture != b.texture) return a.texture < b.texture;
     if (a.emblem != b.emblem) return a.emblem < b.emblem;
     return a.item->castShadows < b.item->castShadows;
