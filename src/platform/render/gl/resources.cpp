@@ -219,7 +219,8 @@ const GpuMesh& MeshCache::Get(const MeshKey& key) {
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   GpuMesh& mesh = meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
-  mesh.key = key;
+  uint32_t rank = 0;
+  for (auto& [k, m] : meshes_) m.rank = rank++;
   return mesh;
 }
 

@@ -15,10 +15,11 @@
 namespace engine::gl {
 
 struct GpuMesh {
-  // The shape it was built from: the scene pass orders its draws by it, so that the
-  // order, and with it which of two coinciding surfaces shows, is the same in every
-  // run and whichever meshes a renderer met first.
-  MeshKey key;
+  // Its place among the cache's meshes in the order of their shapes (MeshKey), kept
+  // up to date as meshes are added: the scene pass orders its draws by it, so that
+  // the order, and with it which of two coinciding surfaces shows, is the same in
+  // every run and whichever meshes a renderer met first.
+  uint32_t rank = 0;
   GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
   // Vertex arrays over the mesh's buffers, made as draws need them (see BindInstances):

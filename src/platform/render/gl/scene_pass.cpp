@@ -206,7 +206,7 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.textureId = textures_.Get(mat.texture);
     r.emblemId = EmblemOf(mat, emblems);
   }
-  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0};
+  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -238,12 +238,17 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       opaqueEntries_.push_back(e);
     }
   }
-  std::sort(opaqueEntries_.begin(), opaqueEntries_.end(), [](const Entry& a, const Entry& b) {
-    if (a.mesh != b.mesh) return a.mesh->key < b.mesh->key;
-    if (a.texture != b.texture) return a.texture < b.texture;
-    if (a.emblem != b.emblem) return a.emblem < b.emblem;
-    return a.item->castShadows < b.item->castShadows;
-  });
+  // By mesh (in the order of their shapes), then texture, emblem and whether the part
+  // casts a shadow, packed into one number: 21 bits each hold far more meshes and
+  // textures than a renderer makes (a texture name past them would only split a
+  // batch, as the batches compare the names themselves).
+  for (Entry& e : opaqueEntries_) {
+    constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | (uint64_t{e.texture} & kField) << 22 |
+              (uint64_t{e.emblem} & kField) << 1 | uint64_t{e.item->castShadows};
+  }
+  std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
+            [](const Entry& a, const Entry& b) { return a.order < b.order; });
   std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();

@@ -7,6 +7,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/gl/resources.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,7 @@ class ScenePass {
     GLuint texture, emblem;
     const DrawItem* item;
     float depth;
+    uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
   };
 
   // The mesh and textures a draw item asks for, kept from frame to frame by the item's
