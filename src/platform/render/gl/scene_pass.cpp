@@ -155,11 +155,12 @@ void ScenePass::EmitOpaque() {
         if (b.mesh == e.mesh && b.texture == e.texture && b.emblem == e.emblem &&
             b.shadows == shadows) {
           ++b.count;
+          b.inShadowMap |= e.inShadowMap;
           continue;
         }
       }
       if (!opaque_.empty() && opaque_.back().mesh == mesh) ++arrays;
-      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, arrays});
+      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, arrays, e.inShadowMap});
     }
   }
 }
@@ -206,7 +207,7 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.textureId = textures_.Get(mat.texture);
     r.emblemId = EmblemOf(mat, emblems);
   }
-  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0, 0};
+  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -225,12 +226,14 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     Vec3 centre(item.model[3]);
     float radius = BoundingRadius(item);
     bool caster = item.castShadows && !item.material->transparent;
-    if (!seen.Intersects(centre, radius) && !(caster && lit.Intersects(centre, radius))) {
+    bool inShadowMap = caster && lit.Intersects(centre, radius);
+    if (!inShadowMap && !seen.Intersects(centre, radius)) {
       ++stats_.culled;
       continue;
     }
     Entry e;
     Resolve(i, item, emblems, &e);
+    e.inShadowMap = inShadowMap;
     if (item.material->transparent) {
       e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
       transparentEntries_.push_back(e);
@@ -263,6 +266,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   stats_.instances = static_cast<int>(opaqueEntries_.size() + view.particles.size() +
                                       transparentEntries_.size());
   stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
+  stats_.shadowBatches = static_cast<int>(std::count_if(
+      opaque_.begin(), opaque_.end(), [](const Batch& b) { return b.shadows && b.inShadowMap; }));
 }
 
 Mat4 ScenePass::FitShadow(const FrameView& view) {
@@ -290,7 +295,7 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly) {
   GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
-    if (shadowCastersOnly && !b.shadows) continue;
+    if (shadowCastersOnly && !(b.shadows && b.inShadowMap)) continue;
     if (!shadowCastersOnly && b.texture != texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture);

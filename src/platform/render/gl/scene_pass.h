@@ -29,6 +29,7 @@ class ScenePass {
     int batches = 0;
     int instances = 0;
     int culled = 0;  // parts left out: neither seen nor casting a shadow into view
+    int shadowBatches = 0;  // opaque batches drawn into the shadow map
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -39,12 +40,16 @@ class ScenePass {
     size_t first, count;
     bool shadows;
     size_t arrays;  // which of the mesh's vertex arrays draws it (see GpuMesh)
+    // Some instance lies in the shadow map's volume: a batch wholly outside it would
+    // draw nothing into the map, and the shadow pass skips it.
+    bool inShadowMap = false;
   };
   struct Entry {
     const GpuMesh* mesh;
     GLuint texture, emblem;
     const DrawItem* item;
     float depth;
+    bool inShadowMap;
     uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
   };
 
