@@ -266,6 +266,24 @@ TEST_F(RenderScreenshot, EarlierFramesLeaveNoTraceInThePicture) {
                            [](Rgb c) { return c.g > c.r + 60 && c.g > c.b + 60; }), 200);
 }
 
+// The shadow pass leaves out what lies wholly beyond the shadow map. A mesh drawn both
+// far down the track and near the camera is one batch: the near part's shadow stays.
+TEST_F(RenderScreenshot, ACasterKeepsItsShadowBesideTwinsBeyondTheShadowMap) {
+  World& w = engine.world();
+  // Twins of the red box far ahead, then the box again near: the twins lead the batch.
+  box->SetActive(false);
+  for (int i = 0; i < 3; ++i)
+    AddPart(w, "Far red", Primitive::Box, {1.6f, 1.6f, 1.6f}, {-4.0f + i * 4, 0.8f, 150},
+            {0.9f, 0.15f, 0.15f, 1});
+  Vec3 at = box->transform()->Position();
+  AddPart(w, "Near red", Primitive::Box, {1.6f, 1.6f, 1.6f}, at, {0.9f, 0.15f, 0.15f, 1});
+  SHOOT_OR_SKIP(pic, "render_far_twins.png");
+  Vec3 sunDir = QuatFromEuler({40, -50, 0}) * Vec3(0, 0, 1);
+  Rgb shadow = pic->At(Project(at + sunDir * (at.y / -sunDir.y) * 1.4f));
+  Rgb lit = pic->At(Project({-4, 0, -2}));
+  EXPECT_LT(shadow.Luma() + 30, lit.Luma()) << "shadow " << shadow.Luma() << " lit " << lit.Luma();
+}
+
 // Where two surfaces coincide, the one drawn first shows. The draw order must not hang
 // on where a renderer's meshes happen to lie in memory or which it met first: a
 // renderer that built the meshes in the other order draws the same picture.
