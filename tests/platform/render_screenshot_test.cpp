@@ -284,6 +284,18 @@ TEST_F(RenderScreenshot, ACasterKeepsItsShadowBesideTwinsBeyondTheShadowMap) {
   EXPECT_LT(shadow.Luma() + 30, lit.Luma()) << "shadow " << shadow.Luma() << " lit " << lit.Luma();
 }
 
+// Renderers share the process's EGL display: one going away must not end the others'.
+TEST_F(RenderScreenshot, ARendererDrawsOnAfterAnotherIsGone) {
+  std::string error;
+  auto kept = OffscreenRenderer::Create(&error);
+  if (!kept) GTEST_SKIP() << "no offscreen context: " << error;
+  std::vector<uint8_t> before, after;
+  ASSERT_TRUE(kept->Render(engine.world(), kWidth, kHeight, &before, &error)) << error;
+  OffscreenRenderer::Create(&error).reset();
+  ASSERT_TRUE(kept->Render(engine.world(), kWidth, kHeight, &after, &error)) << error;
+  EXPECT_TRUE(before == after) << "the picture changed once another renderer was gone";
+}
+
 // Where two surfaces coincide, the one drawn first shows. The draw order must not hang
 // on where a renderer's meshes happen to lie in memory or which it met first: a
 // renderer that built the meshes in the other order draws the same picture.

@@ -34,8 +34,12 @@ struct OffscreenRenderer::State {
       eglDestroyContext(display, context);
     }
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    if (display != EGL_NO_DISPLAY) eglTerminate(display);
+    // The display is one per process, shared by every renderer: terminating it would
+    // end the others' contexts too (they would draw nothing), so the last one does it.
+    if (display != EGL_NO_DISPLAY && --openDisplays == 0) eglTerminate(display);
   }
+
+  static inline int openDisplays = 0;
 
   bool Open(std::string* error);
   void Resize(int w, int h);
@@ -63,6 +67,7 @@ bool OffscreenRenderer::State::Open(std::string* error) {
     *error = "no EGL display (Mesa's surfaceless platform or a default display is needed)";
     return false;
   }
+  ++openDisplays;
   eglBindAPI(EGL_OPENGL_ES_API);
   const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
                                      EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
