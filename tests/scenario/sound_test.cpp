@@ -4,6 +4,7 @@
 #include "app/bot.h"
 #include "app/runner.h"
 #include "game/sounds.h"
+#include "support/game_at_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ struct Played {
 };
 
 Played Play(const std::string& aim, std::map<std::string, int> prefs = {}) {
-  app::RunOptions o;
-  o.assets = AR_ASSETS_DIR;
-  o.memoryPrefs = true;
-  auto e = app::MakeGameEngine(o);
-  e->prefs().SetInt("check", 1);
-  e->prefs().SetInt("sceneIndex", kLevel);
+  auto e = testsupport::GameAtScene(kLevel);
   for (auto& [key, value] : prefs) e->prefs().SetInt(key, value);
   Played run;
   e->haptics().device = [&run](int) { ++run.motorCalls; };

@@ -152,8 +152,7 @@ void ScenePass::EmitOpaque() {
       bool shadows = e.item->castShadows && !mat.transparent;
       if (!opaque_.empty()) {
         Batch& b = opaque_.back();
-        if (b.mesh == e.mesh && b.texture == e.texture && b.emblem == e.emblem &&
-            b.shadows == shadows) {
+        if (b.Joins(e, shadows)) {
           ++b.count;
           b.inShadowMap |= e.inShadowMap;
           continue;
@@ -173,8 +172,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
-      if (b.mesh == e.mesh && b.texture == e.texture && b.emblem == e.emblem &&
-          b.shadows == shadows) {
+      if (b.Joins(e, shadows)) {
         ++b.count;
         continue;
       }

@@ -34,6 +34,14 @@ class ScenePass {
   const Stats& LastStats() const { return stats_; }
 
  private:
+  struct Entry {
+    const GpuMesh* mesh;
+    GLuint texture, emblem;
+    const DrawItem* item;
+    float depth;
+    bool inShadowMap;
+    uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
+  };
   struct Batch {
     const GpuMesh* mesh;
     GLuint texture, emblem;
@@ -43,14 +51,10 @@ class ScenePass {
     // Some instance lies in the shadow map's volume: a batch wholly outside it would
     // draw nothing into the map, and the shadow pass skips it.
     bool inShadowMap = false;
-  };
-  struct Entry {
-    const GpuMesh* mesh;
-    GLuint texture, emblem;
-    const DrawItem* item;
-    float depth;
-    bool inShadowMap;
-    uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
+    // An entry with the same mesh, textures and shadow casting is drawn in this batch.
+    bool Joins(const Entry& e, bool casts) const {
+      return mesh == e.mesh && texture == e.texture && emblem == e.emblem && shadows == casts;
+    }
   };
 
   // The mesh and textures a draw item asks for, kept from frame to frame by the item's
