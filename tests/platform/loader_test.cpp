@@ -5,6 +5,10 @@
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using testsupport::GameFixture;
@@ -129,4 +133,72 @@ TEST_F(LoaderTest, TheGameAssetsLoadCleanly) {
     f.engine().scenes().LoadScene(i);
     EXPECT_NO_THROW(f.Step()) << f.engine().scenes().ScenePath(i);
   }
+}
+
+TEST_F(LoaderTest, ALoadKeepsThePrefabsOfWhatStandsAndDropsTheRest) {
+  // The launch scene's kept object, level A's object and the prefab its prefab asks
+  // for, and level B's: each level load drops what no standing object can reach.
+  auto dir = std::filesystem::temp_directory_path() / ("ar-prefabs-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "prefabs");
+  for (const char* file : {"layers.json", "materials.json"})
+    std::filesystem::copy_file(std::filesystem::path(AR_ASSETS_DIR) / file, dir / file,
+                               std::filesystem::copy_options::overwrite_existing);
+  auto holding = [](const char* name, const char* prefab) {
+    return std::string(R"({"name": ")") + name +
+           R"(", "components": [{"type": "Holder", "templ": {"prefab": ")" + prefab + R"("}}])";
+  };
+  std::ofstream(dir / "build.json")
+      << R"({"scenes": ["scenes/launch.json", "scenes/a.json", "scenes/b.json"]})";
+  std::ofstream(dir / "scenes/launch.json")
+      << R"({"objects": [)" << holding("Keeper", "prefabs/kept.json") << R"(, "keepAlive": true}]})";
+  std::ofstream(dir / "scenes/a.json")
+      << R"({"objects": [)" << holding("UserA", "prefabs/outer.json") << "}]}";
+  std::ofstream(dir / "scenes/b.json")
+      << R"({"objects": [)" << holding("UserB", "prefabs/b.json") << "}]}";
+  std::ofstream(dir / "prefabs/outer.json") << holding("Outer", "prefabs/inner.json") << "}";
+  for (const char* name : {"kept", "inner", "b"})
+    std::ofstream(dir / "prefabs" / (std::string(name) + ".json")) << R"({"name": "P"})";
+
+  GameFixture g(dir);
+  SceneLoader& loader = g.engine().scenes().Loader();
+  auto load = [&](int index) {
+    g.engine().scenes().LoadScene(index);
+    g.Step();
+  };
+  auto templateOf = [&](const char* holder) {
+    GameObject* o = g.Find(holder);
+    return o ? o->GetComponent<Holder>()->templ : nullptr;
+  };
+  g.LoadBuild(0);
+  g.Step();
+  load(1);
+  GameObject* kept = templateOf("Keeper");
+  GameObject* outer = templateOf("UserA");
+  ASSERT_NE(outer, nullptr);
+  GameObject* inner = outer->GetComponent<Holder>()->templ;
+  ASSERT_NE(inner, nullptr);
+  const uint64_t outerId = outer->Id(), innerId = inner->Id();
+  EXPECT_EQ(loader.CachedPrefabs(), 3u);
+
+  load(1);  // the same level again builds no prefab again
+  EXPECT_EQ(templateOf("UserA"), outer);
+  EXPECT_EQ(loader.CachedPrefabs(), 3u);
+  // A copy made while the level runs still finds the prefab its prefab asks for.
+  GameObject* copy = g.world().Instantiate(*outer);
+  EXPECT_EQ(copy->GetComponent<Holder>()->templ, inner);
+  EXPECT_TRUE(IsAlive(innerId));
+
+  load(2);
+  EXPECT_FALSE(IsAlive(outerId));
+  EXPECT_FALSE(IsAlive(innerId));
+  EXPECT_TRUE(IsAlive(kept->Id()));
+  EXPECT_EQ(templateOf("Keeper"), kept);
+  EXPECT_EQ(loader.CachedPrefabs(), 2u);
+
+  load(1);  // built afresh, whole
+  ASSERT_NE(templateOf("UserA"), nullptr);
+  EXPECT_NE(templateOf("UserA")->GetComponent<Holder>()->templ, nullptr);
+  EXPECT_EQ(loader.CachedPrefabs(), 3u);
+  std::filesystem::remove_all(dir);
 }

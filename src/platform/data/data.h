@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -217,6 +218,14 @@ class SceneLoader {
   std::vector<GameObject*> BuildScene(const Json& scene, const std::string& name);
   // A template from a prefab file, read once and cached.
   GameObject* Prefab(const std::string& relativePath);
+  // Drops the cached prefabs that no object still standing can reach: kept are those
+  // the objects of a scene build asked for while any of those objects is alive (the
+  // scene just loaded, the objects kept from the launch scene), the prefabs those ask
+  // for in turn, and any asked for outside a scene build. The rest are destroyed with
+  // their files' descriptions, so that a campaign holds one level's prefabs, not
+  // every one it has met. The scene manager calls it after each load.
+  void ForgetUnusedPrefabs();
+  size_t CachedPrefabs() const { return prefabs_.size(); }
   const Material* FindMaterial(const std::string& name);
   std::shared_ptr<const AnimationGraph> Graph(const std::string& name);
 
@@ -237,6 +246,17 @@ class SceneLoader {
   World* world_;
   std::map<std::string, GameObject*> prefabs_;
   std::map<std::string, Json> prefabJson_;
+  // Who asks for which prefab (see ForgetUnusedPrefabs): what the template of each
+  // cached prefab asked for when it was built; for each scene build, the ids of the
+  // objects it made and every prefab it asked for; prefabs asked for outside any build.
+  std::map<std::string, std::vector<std::string>> prefabNeeds_;
+  struct Build {
+    std::vector<uint64_t> objects;
+    std::set<std::string> prefabs;
+  };
+  std::vector<Build> builds_;
+  std::set<std::string> pinned_;
+  std::set<std::string>* asking_ = nullptr;  // the prefabs the build under way asks for
   std::map<std::string, Material> materials_;
   bool materialsLoaded_ = false;
   std::map<std::string, std::shared_ptr<const AnimationGraph>> graphs_;

@@ -4,6 +4,7 @@
 #include "platform/loop/engine_internal.h"
 #include "platform/services/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -131,7 +132,17 @@ const Json& SceneLoader::PrefabJson(const std::string& rel) {
 }
 
 GameObject* SceneLoader::Prefab(const std::string& rel) {
+  (asking_ ? *asking_ : pinned_).insert(rel);
   if (auto it = prefabs_.find(rel); it != prefabs_.end()) return it->second;
+  // What this template asks for is its own, kept as long as it is.
+  std::set<std::string> needs;
+  std::set<std::string>* outer = asking_;
+  asking_ = &needs;
+  struct Restore {
+    std::set<std::string>*& asking;
+    std::set<std::string>* outer;
+    ~Restore() { asking = outer; }
+  } restore{asking_, outer};
   LoadContext ctx;
   ctx.file = rel;
   ctx.world = world_;
@@ -147,7 +158,38 @@ GameObject* SceneLoader::Prefab(const std::string& rel) {
   }
   LoopAccess::EndBatch(*world_);
   prefabs_[rel] = t;
+  prefabNeeds_[rel].assign(needs.begin(), needs.end());
   return t;
+}
+
+void SceneLoader::ForgetUnusedPrefabs() {
+  std::set<std::string> keep = pinned_;
+  std::vector<Build> standing;
+  for (Build& b : builds_) {
+    if (std::none_of(b.objects.begin(), b.objects.end(), [](uint64_t id) { return IsAlive(id); }))
+      continue;
+    keep.insert(b.prefabs.begin(), b.prefabs.end());
+    standing.push_back(std::move(b));
+  }
+  builds_ = std::move(standing);
+  std::vector<std::string> open(keep.begin(), keep.end());
+  while (!open.empty()) {
+    std::string rel = std::move(open.back());
+    open.pop_back();
+    if (auto it = prefabNeeds_.find(rel); it != prefabNeeds_.end())
+      for (const std::string& n : it->second)
+        if (keep.insert(n).second) open.push_back(n);
+  }
+  for (auto it = prefabs_.begin(); it != prefabs_.end();) {
+    if (keep.count(it->first)) {
+      ++it;
+      continue;
+    }
+    world_->Destroy(it->second);
+    prefabJson_.erase(it->first);
+    prefabNeeds_.erase(it->first);
+    it = prefabs_.erase(it);
+  }
 }
 
 std::vector<GameObject*> SceneLoader::LoadScene(const std::string& rel) {
@@ -162,16 +204,31 @@ std::vector<GameObject*> SceneLoader::BuildScene(const Json& j, const std::strin
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     ctx.Fail("expected {\"objects\": [...]}");
   std::vector<GameObject*> roots;
+  Build build;
+  std::set<std::string>* outer = asking_;
+  asking_ = &build.prefabs;
   LoopAccess::BeginBatch(*world_);
   try {
     for (auto& o : j["objects"]) roots.push_back(BuildObject(o, nullptr, ctx, false));
     for (auto& d : ctx.deferred) d();
   } catch (...) {
+    asking_ = outer;
     LoopAccess::EndBatch(*world_);
     for (GameObject* r : roots) world_->Destroy(r);
     throw;
   }
+  asking_ = outer;
   LoopAccess::EndBatch(*world_);
+  if (outer) outer->insert(build.prefabs.begin(), build.prefabs.end());
+  std::vector<const Transform*> open;
+  for (GameObject* r : roots) open.push_back(r->transform());
+  while (!open.empty()) {
+    const Transform* t = open.back();
+    open.pop_back();
+    build.objects.push_back(t->gameObject()->Id());
+    open.insert(open.end(), t->Children().begin(), t->Children().end());
+  }
+  if (!build.prefabs.empty()) builds_.push_back(std::move(build));
   return roots;
 }
 

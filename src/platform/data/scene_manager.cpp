@@ -42,6 +42,7 @@ void SceneManager::ApplyPendingLoad() {
   World& world = engine_->world();
   LoopAccess::ClearScene(world);
   std::vector<GameObject*> roots = loader_.LoadScene(path);
+  loader_.ForgetUnusedPrefabs();
   active_ = index;
   try {
     LoopAccess::AwakeScene(world, roots);
