@@ -3,6 +3,7 @@
 #include "platform/loop/loop.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/egl/offscreen.h"
+#include "platform/render/gl/resources.h"
 #include "platform/render/gl/png.h"
 #include "platform/ui/ui.h"
 
@@ -323,6 +324,52 @@ TEST_F(RenderScreenshot, CoincidingSurfacesShowTheSameWhicheverMeshCameFirst) {
       differ += p.r != q.r || p.g != q.g || p.b != q.b;
     }
   EXPECT_EQ(differ, 0) << "pixels differ with the order the meshes were built in";
+}
+
+// A renderer keeps the meshes of what it draws, not of every part it ever drew: level
+// after level of parts it has not met before leaves it holding about one level's meshes,
+// and a part whose mesh it freed draws as it did when it shows again.
+TEST_F(RenderScreenshot, MeshesOfPartsGoneAreFreedAndDrawTheSameWhenBuiltAgain) {
+  World& w = engine.world();
+  constexpr int kCrates = 300;
+  auto crates = [&](int round) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < kCrates; ++i) {
+      float size = 0.3f + (round * kCrates + i) * 1e-4f;  // a mesh of its own
+      out.push_back(AddPart(w, "Crate", Primitive::Box, {size, size, size},
+                            {-4.5f + (i % 20) * 0.45f, 0.15f, 4 + (i / 20) * 0.6f},
+                            {0.3f, 0.7f, 0.3f, 1}));
+    }
+    return out;
+  };
+  std::vector<GameObject*> first = crates(0);
+  SHOOT_OR_SKIP(before, "render_meshes_first.png");
+  const size_t alive = gl::GpuMeshesAlive();
+  for (GameObject* c : first) c->SetActive(false);
+  for (int round = 1; round <= 4; ++round) {
+    std::vector<GameObject*> level = crates(round);
+    SHOOT_OR_SKIP(pic, "render_meshes_level.png");
+    for (GameObject* c : level) c->SetActive(false);
+  }
+  EXPECT_LE(gl::GpuMeshesAlive(), alive + kCrates + 16) << "meshes of parts long gone are kept";
+
+  for (GameObject* c : first) c->SetActive(true);
+  SHOOT_OR_SKIP(again, "render_meshes_again.png");
+  std::string error;
+  auto fresh = OffscreenRenderer::Create(&error);
+  if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(fresh->Render(w, kWidth, kHeight, &expected, &error)) << error;
+  Picture want(expected, kWidth, kHeight);
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb a = again->At(x, y), b = want.At(x, y);
+      differ += a.r != b.r || a.g != b.g || a.b != b.b;
+    }
+  EXPECT_EQ(differ, 0) << "pixels unlike a fresh renderer's once the meshes are built again";
+  EXPECT_GT(before->Count({0, 0, kWidth, kHeight},
+                          [](Rgb c) { return c.g > c.r + 60 && c.g > c.b + 60; }), 200);
 }
 
 }  // namespace

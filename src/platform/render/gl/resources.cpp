@@ -1,6 +1,7 @@
 // Mesh upload and the procedural textures.
 #include "platform/render/gl/resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,10 @@ namespace engine::gl {
 
 namespace {
 
+size_t meshesAlive = 0;
+
 GpuMesh Upload(const MeshData& data) {
+  ++meshesAlive;
   GpuMesh m;
   // No vertex array bound: the element buffer binding below must not land in another's.
   glBindVertexArray(0);
@@ -207,21 +211,44 @@ void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, si
   }
 }
 
+size_t GpuMeshesAlive() { return meshesAlive; }
+
+namespace {
+void Free(const GpuMesh& m) {
+  for (const GpuMesh::Arrays& a : m.arrays) glDeleteVertexArrays(1, &a.vao);
+  glDeleteBuffers(1, &m.vertices);
+  glDeleteBuffers(1, &m.indices);
+  --meshesAlive;
+}
+}  // namespace
+
 MeshCache::~MeshCache() {
-  for (auto& [key, m] : meshes_) {
-    for (const GpuMesh::Arrays& a : m.arrays) glDeleteVertexArrays(1, &a.vao);
-    glDeleteBuffers(1, &m.vertices);
-    glDeleteBuffers(1, &m.indices);
-  }
+  for (auto& [key, m] : meshes_) Free(m);
+}
+
+void MeshCache::Rank() {
+  uint32_t rank = 0;
+  for (auto& [k, m] : meshes_) m.rank = rank++;
 }
 
 const GpuMesh& MeshCache::Get(const MeshKey& key) {
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   GpuMesh& mesh = meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
-  uint32_t rank = 0;
-  for (auto& [k, m] : meshes_) m.rank = rank++;
+  Rank();
   return mesh;
+}
+
+void MeshCache::KeepOnly(const std::vector<MeshKey>& keys) {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (std::binary_search(keys.begin(), keys.end(), it->first)) {
+      ++it;
+      continue;
+    }
+    Free(it->second);
+    it = meshes_.erase(it);
+  }
+  Rank();
 }
 
 TextureCache::~TextureCache() {

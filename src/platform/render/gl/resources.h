@@ -47,10 +47,17 @@ class MeshCache {
   ~MeshCache();
   const GpuMesh& Get(const MeshKey& key);
   size_t Size() const { return meshes_.size(); }
+  // Frees every mesh whose key `keys` (sorted) does not hold; the others stay where
+  // they are, their ranks renumbered.
+  void KeepOnly(const std::vector<MeshKey>& keys);
 
  private:
+  void Rank();
   std::map<MeshKey, GpuMesh> meshes_;
 };
+
+// Meshes on the GPU in the process now, every cache's together.
+size_t GpuMeshesAlive();
 
 // Textures made in code, tiled with repeat: "belt" (conveyor slats across v),
 // "stripes" (diagonal hazard stripes), "checker", "tiles" (floor tiles and grout),

@@ -25,6 +25,7 @@ constexpr float kShadowDistance = 45;  // metres ahead of the camera that get sh
 constexpr float kCasterReach = 60;     // how far towards the sun casters may stand
 
 const std::string kMainTexture = "_MainTex";
+const MeshKey kParticleMesh{Primitive::Box, {1, 1, 1}, 0};  // a unit box, scaled per piece
 
 void SetVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void SetColor(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
@@ -254,7 +255,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();
   if (!view.particles.empty()) {
-    const GpuMesh* box = &meshes_.Get(MeshKey{Primitive::Box, {1, 1, 1}, 0});
+    const GpuMesh* box = &meshes_.Get(kParticleMesh);
     size_t first = instances_.size() / kInstanceFloats;
     for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
     GLuint white = textures_.White();
@@ -266,6 +267,23 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
   stats_.shadowBatches = static_cast<int>(std::count_if(
       opaque_.begin(), opaque_.end(), [](const Batch& b) { return b.shadows && b.inShadowMap; }));
+}
+
+void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
+  if (meshes_.Size() <= forgetAbove_) return;
+  meshesInUse_.clear();
+  for (const DrawItem& item : view.items) meshesInUse_.push_back(item.mesh);
+  meshesInUse_.push_back(kParticleMesh);
+  std::sort(meshesInUse_.begin(), meshesInUse_.end());
+  meshesInUse_.erase(std::unique(meshesInUse_.begin(), meshesInUse_.end()), meshesInUse_.end());
+  meshes_.KeepOnly(meshesInUse_);
+  // Nothing may point at a freed mesh: the parts' meshes are looked up again and the
+  // instance regions laid out afresh.
+  resolved_.clear();
+  regions_.clear();
+  ++generation_;
+  span_ = 0;
+  forgetAbove_ = std::max<size_t>(256, 2 * meshes_.Size());
 }
 
 Mat4 ScenePass::FitShadow(const FrameView& view) {
@@ -370,6 +388,7 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   const GLint x = static_cast<GLint>(inset.x), y = static_cast<GLint>(inset.y);
   const GLsizei width = static_cast<GLsizei>(inset.z), height = static_cast<GLsizei>(inset.w);
   if (width <= 0 || height <= 0) return;
+  ForgetUnusedMeshes(view);
   Mat4 lightViewProjection = FitShadow(view);
   Gather(view, lightViewProjection);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

@@ -86,6 +86,9 @@ class ScenePass {
   void DrawSky(const FrameView& view);
   void SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix);
   void DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly);
+  // Frees the meshes no part of `view` uses once the cache has doubled since the last
+  // time, so that it holds about what one level shows, not every level played.
+  void ForgetUnusedMeshes(const FrameView& view);
   // Looks the uniforms up once: in the browser a lookup by name copies the name out
   // of the module's memory, which was a good part of a frame's GL calls.
   void FindUniforms();
@@ -113,6 +116,8 @@ class ScenePass {
   size_t span_ = 0;  // instance records the opaque regions take up
   std::vector<Batch> opaque_, transparent_, particles_;
   Stats stats_;
+  size_t forgetAbove_ = 256;  // meshes cached before the next ForgetUnusedMeshes
+  std::vector<MeshKey> meshesInUse_;
   float shadowRadius_ = 1;
 };
 
