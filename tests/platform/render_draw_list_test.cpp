@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace engine;
 
@@ -212,4 +213,41 @@ TEST_F(DrawList, AnInsetCameraLooksAtItsTargetFromItsOffset) {
   EXPECT_GT(Screen(picture, {5, 21.5f, 300}).y, 0.01f) << "up is up";
   inset.followTag = "Nobody";
   EXPECT_FALSE(CollectInset(engine.world(), inset, 600, 400, view, &picture));
+}
+
+// A view collected frame after frame keeps what it worked out for parts that did not
+// move; whatever changed since, the items are those a fresh view collects.
+TEST_F(DrawList, AViewCollectedAgainMatchesAFreshOneWhateverMoved) {
+  World& w = engine.world();
+  GameObject* cart = w.CreateObject("Cart");
+  GameObject* crate = w.CreateObject("Crate", cart->transform());
+  auto* r = crate->AddComponent<MeshRenderer>();
+  r->parts.push_back({Primitive::Box, {1, 1, 1}, {0, 0.5f, 0}});
+  r->parts.push_back({Primitive::Sphere, {0.5f, 0.5f, 0.5f}, {0, 1.2f, 0}, {0, 30, 0}});
+  GameObject* post = w.CreateObject("Post");
+  post->AddComponent<MeshRenderer>()->parts.push_back({Primitive::Cylinder, {0.2f, 2, 0.2f}});
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"the object moved", [&] { crate->transform()->SetLocalPosition({1, 0, 2}); }},
+      {"its parent turned", [&] { cart->transform()->SetEulerAngles({0, 45, 0}); }},
+      {"a part's offset", [&] { r->parts[1].offset = {0.3f, 1.4f, 0}; }},
+      {"a part's rotation", [&] { r->parts[1].rotation = {10, 30, 0}; }},
+      {"an object before it hidden", [&] { crate->SetActive(false); }},
+      {"shown again", [&] { crate->SetActive(true); }},
+  };
+  for (const Change& c : changes) {
+    CollectFrame(w, 100, 100, &view);
+    c.apply();
+    CollectFrame(w, 100, 100, &view);
+    FrameView fresh;
+    CollectFrame(w, 100, 100, &fresh);
+    ASSERT_EQ(view.items.size(), fresh.items.size()) << c.what;
+    for (size_t i = 0; i < fresh.items.size(); ++i)
+      EXPECT_TRUE(view.items[i].model == fresh.items[i].model) << c.what << ", item " << i;
+  }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -60,6 +61,24 @@ void CollectParticles(const ParticleSystem& ps, FrameView* out) {
     m = glm::scale(m, Vec3(1, 0.6f, 0.08f) * (ps.size * fade));
     out->particles.push_back({m, p.color});
   }
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A part's world matrix when no animator poses it: the one worked out the last time
+// for this place in the list when the part's offset, rotation and object's matrix are
+// the same, bit for bit.
+Mat4 StillModel(const MeshPart& part, const Mat4& toWorld, size_t index, FrameView* out) {
+  if (index >= out->kept.size()) out->kept.resize(index + 1);
+  FrameView::KeptModel& k = out->kept[index];
+  if (k.valid && SameBits(k.offset, part.offset) && SameBits(k.rotation, part.rotation) &&
+      SameBits(k.toWorld, toWorld))
+    return k.model;
+  k = {part.offset, part.rotation, toWorld, toWorld * PartMatrix(part, nullptr, Vec3(0)), true};
+  return k.model;
 }
 
 }  // namespace
@@ -186,9 +205,9 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
       const Material* material = &FallbackMaterial();
       if (part.material >= 0 && part.material < static_cast<int>(renderer->materials.size()))
         material = &renderer->materials[part.material];
-      Mat4 local = animator ? PartMatrix(part, animator, JointOf(*renderer, part))
-                            : PartMatrix(part, nullptr, Vec3(0));
-      out->items.push_back({KeyOf(part), material, toWorld * local, renderer->castShadows});
+      Mat4 model = animator ? toWorld * PartMatrix(part, animator, JointOf(*renderer, part))
+                            : StillModel(part, toWorld, out->items.size(), out);
+      out->items.push_back({KeyOf(part), material, model, renderer->castShadows});
     }
   }
   if (!haveLight) {

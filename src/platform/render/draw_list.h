@@ -39,6 +39,16 @@ struct FrameView {
   Color ambient{0.52f, 0.55f, 0.6f, 1};
   std::vector<DrawItem> items;
   std::vector<ParticleDraw> particles;
+
+  // What CollectFrame worked out for each item of a part without an animator, with
+  // what it was worked out from, by the item's place in the list: a part whose object
+  // has not moved is not worked out again.
+  struct KeptModel {
+    Vec3 offset{0}, rotation{0};
+    Mat4 toWorld{0.0f}, model{0.0f};
+    bool valid = false;
+  };
+  std::vector<KeptModel> kept;
 };
 
 // The volume a view or light projection sees, as six planes facing inwards.
