@@ -285,6 +285,43 @@ TEST_F(RenderScreenshot, ACasterKeepsItsShadowBesideTwinsBeyondTheShadowMap) {
   EXPECT_LT(shadow.Luma() + 30, lit.Luma()) << "shadow " << shadow.Luma() << " lit " << lit.Luma();
 }
 
+// The shadow map draws the casting batches of one mesh that follow one another as one
+// draw. Two meshes, each in two textures (the checker made first, so it sorts first):
+// the first's casters side by side in the order, the second's with a box that casts no
+// shadow between them.
+TEST_F(RenderScreenshot, ACastersBatchesDrawnTogetherLeaveOutTheBoxesThatCastNone) {
+  World& w = engine.world();
+  for (const char* name : {"Red", "Glass", "Belt"}) w.FindByName(name)->SetActive(false);
+  struct Crate {
+    Vec3 at;
+    float size;
+    const char* texture;
+    bool casts;
+  };
+  const Crate crates[] = {{{-1.9f, 0.5f, -1.5f}, 1, "checker", true},
+                          {{1.9f, 0.5f, -1.5f}, 1, "stripes", true},
+                          {{-1.9f, 0.5f, 1.5f}, 1, "checker", false},
+                          {{1.9f, 0.5f, 1.5f}, 0.9f, "checker", true},
+                          {{-1.9f, 0.5f, 4.5f}, 0.9f, "stripes", false},
+                          {{1.9f, 0.5f, 4.5f}, 0.9f, "stripes", true}};
+  for (const Crate& c : crates) {
+    GameObject* o = AddPart(w, "Crate", Primitive::Box, Vec3(c.size), c.at,
+                            {0.9f, 0.9f, 0.9f, 1}, false, c.texture);
+    o->GetComponent<MeshRenderer>()->castShadows = c.casts;
+  }
+  SHOOT_OR_SKIP(pic, "render_casters_together.png");
+  // The sun comes from the right and behind: each shadow reaches out to the box's left.
+  for (const Crate& c : crates) {
+    Vec3 foot(c.at.x, 0, c.at.z);
+    int shade = pic->At(Project(foot + Vec3(-0.8f, 0, 0.2f))).Luma();
+    int lit = pic->At(Project(foot + Vec3(0.8f, 0, 0))).Luma();
+    if (c.casts)
+      EXPECT_LT(shade + 30, lit) << c.texture << " caster at " << c.at.x << ", " << c.at.z;
+    else
+      EXPECT_GT(shade + 10, lit) << c.texture << " non-caster at " << c.at.x << ", " << c.at.z;
+  }
+}
+
 // Renderers share the process's EGL display: one going away must not end the others'.
 TEST_F(RenderScreenshot, ARendererDrawsOnAfterAnotherIsGone) {
   std::string error;

@@ -265,8 +265,6 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   stats_.instances = static_cast<int>(opaqueEntries_.size() + view.particles.size() +
                                       transparentEntries_.size());
   stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
-  stats_.shadowBatches = static_cast<int>(std::count_if(
-      opaque_.begin(), opaque_.end(), [](const Batch& b) { return b.shadows && b.inShadowMap; }));
 }
 
 void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
@@ -308,16 +306,52 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
   return ortho * turn;
 }
 
-void ScenePass::DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly) {
+void ScenePass::DrawCasters() {
+  // Depth alone: the map keeps the nearest surface whatever order the draws come in,
+  // so the casting batches of one mesh that follow one another in the instance buffer
+  // (a mesh in two textures) go in one draw, from the first of them in the map's
+  // volume to the last.
+  stats_.shadowDraws = 0;
+  for (size_t i = 0; i < opaque_.size();) {
+    const Batch& b = opaque_[i];
+    size_t j = i + 1;
+    if (!b.shadows) {
+      i = j;
+      continue;
+    }
+    size_t end = b.first + b.count;
+    while (j < opaque_.size() && opaque_[j].mesh == b.mesh && opaque_[j].shadows &&
+           opaque_[j].first == end) {
+      end += opaque_[j].count;
+      ++j;
+    }
+    const Batch* from = nullptr;
+    size_t to = 0;
+    for (size_t k = i; k < j; ++k) {
+      if (!opaque_[k].inShadowMap) continue;
+      if (!from) from = &opaque_[k];
+      to = opaque_[k].first + opaque_[k].count;
+    }
+    if (from) {
+      BindInstances(*from->mesh, from->arrays, instanceBuffer_, from->first);
+      glDrawElementsInstanced(GL_TRIANGLES, from->mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(to - from->first));
+      ++stats_.shadowDraws;
+    }
+    i = j;
+  }
+  glBindVertexArray(0);
+}
+
+void ScenePass::DrawBatches(const std::vector<Batch>& batches) {
   GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
-    if (shadowCastersOnly && !(b.shadows && b.inShadowMap)) continue;
-    if (!shadowCastersOnly && b.texture != texture) {
+    if (b.texture != texture) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, b.texture);
       texture = b.texture;
     }
-    if (!shadowCastersOnly && b.emblem != emblem) {
+    if (b.emblem != emblem) {
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, b.emblem);
       emblem = b.emblem;
@@ -340,7 +374,7 @@ void ScenePass::DrawShadows(const Mat4& lightViewProjection) {
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth_);
   SetMatrix(depthViewProjection_, lightViewProjection);
-  DrawBatches(opaque_, true);
+  DrawCasters();
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -412,12 +446,12 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   glFrontFace(GL_CW);
   glDepthFunc(GL_LESS);
   SetLitUniforms(view, lightViewProjection);
-  DrawBatches(opaque_, false);
-  DrawBatches(particles_, false);
+  DrawBatches(opaque_);
+  DrawBatches(particles_);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawBatches(transparent_, false);
+  DrawBatches(transparent_);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);

@@ -29,7 +29,7 @@ class ScenePass {
     int batches = 0;
     int instances = 0;
     int culled = 0;  // parts left out: neither seen nor casting a shadow into view
-    int shadowBatches = 0;  // opaque batches drawn into the shadow map
+    int shadowDraws = 0;  // draws into the shadow map
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -85,7 +85,8 @@ class ScenePass {
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const FrameView& view);
   void SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix);
-  void DrawBatches(const std::vector<Batch>& batches, bool shadowCastersOnly);
+  void DrawCasters();
+  void DrawBatches(const std::vector<Batch>& batches);
   // Frees the meshes no part of `view` uses once the cache has doubled since the last
   // time, so that it holds about what one level shows, not every level played.
   void ForgetUnusedMeshes(const FrameView& view);
