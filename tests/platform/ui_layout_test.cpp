@@ -180,3 +180,44 @@ TEST_F(UiScene, LayoutKeepsClearOfTheScreensUnsafeMargins) {
 }
 
 }  // namespace
+
+// Layouts one after another keep up with canvases made, given, hidden, moved under
+// another canvas and destroyed (and reclaimed) between them.
+TEST_F(UiScene, LayoutsOneAfterAnotherSeeEveryChangeOfTheCanvases) {
+  World& w = engine.world();
+  auto canvasWithImage = [&](const char* name) {
+    GameObject* c = w.CreateObject(name);
+    c->AddComponent<Canvas>();
+    Add("Image", c->transform(), {0, 0}, {1, 1})->AddComponent<Image>();
+    return c;
+  };
+  auto images = [&] {
+    std::vector<std::string> names;
+    for (const UiElement& e : LayoutUi(w, 540, 960))
+      names.push_back(e.image->gameObject()->transform()->Parent()->gameObject()->Name());
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  GameObject* a = canvasWithImage("A");
+  EXPECT_EQ(images(), Names{"A"});
+  GameObject* b = canvasWithImage("B");
+  EXPECT_EQ(images(), (Names{"A", "B"})) << "a canvas made";
+  b->GetComponent<Canvas>()->sortingOrder = -1;
+  EXPECT_EQ(images(), (Names{"B", "A"})) << "its order changed";
+  b->SetActive(false);
+  EXPECT_EQ(images(), Names{"A"}) << "a canvas hidden";
+  b->SetActive(true);
+  b->transform()->SetParent(a->transform());
+  EXPECT_EQ(images(), (Names{"A", "B"})) << "moved under another: laid out as part of it";
+  w.Destroy(a->GetComponent<Canvas>());
+  b->GetComponent<Canvas>()->sortingOrder = 0;
+  EXPECT_EQ(images(), Names{"B"}) << "the outer canvas gone, the inner stands alone";
+  GameObject* plain = w.CreateObject("C");
+  Add("Image", plain->transform(), {0, 0}, {1, 1})->AddComponent<Image>();
+  EXPECT_EQ(images(), Names{"B"});
+  plain->AddComponent<Canvas>();
+  EXPECT_EQ(images(), (Names{"B", "C"})) << "an object given a canvas";
+  w.Destroy(plain);
+  engine.Step(1.0f / 60);  // the destroyed objects are freed
+  EXPECT_EQ(images(), Names{"B"}) << "a canvas destroyed";
+}

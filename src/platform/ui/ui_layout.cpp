@@ -52,14 +52,44 @@ void SetScreenSafeInsets(Vec4 insets) {
 
 Vec4 ScreenSafeInsets() { return gSafeInsets; }
 
-std::vector<UiElement> LayoutUi(const World& world, int width, int height) {
-  std::vector<const Canvas*> canvases;
-  for (const GameObject* o : world.Objects()) {
-    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
-    const Canvas* c = o->GetComponent<Canvas>();
-    // A canvas inside another is laid out as part of the outer one.
-    if (c && !UnderAnotherCanvas(o)) canvases.push_back(c);
+namespace {
+
+// The outermost shown canvases of a world in its order, found by a walk over every
+// object (the most of a layout's work): kept while no object or component is made, no
+// parent or shown state changes, and every canvas found lives (ids are never reused,
+// so a live id means the pointer beside it is still good).
+struct CanvasList {
+  const World* world = nullptr;
+  uint64_t nextId = 0, hierarchy = 0;
+  std::vector<std::pair<const Canvas*, uint64_t>> canvases;
+
+  bool Holds(const World& w) const {
+    if (world != &w || nextId != NextId() || hierarchy != Transform::HierarchyCount())
+      return false;
+    return std::all_of(canvases.begin(), canvases.end(),
+                       [](const auto& c) { return IsAlive(c.second); });
   }
+  void Find(const World& w) {
+    world = &w;
+    nextId = NextId();
+    hierarchy = Transform::HierarchyCount();
+    canvases.clear();
+    for (const GameObject* o : w.Objects()) {
+      if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+      const Canvas* c = o->GetComponent<Canvas>();
+      // A canvas inside another is laid out as part of the outer one.
+      if (c && !UnderAnotherCanvas(o)) canvases.push_back({c, c->Id()});
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<UiElement> LayoutUi(const World& world, int width, int height) {
+  static CanvasList found;
+  if (!found.Holds(world)) found.Find(world);
+  std::vector<const Canvas*> canvases;
+  for (const auto& c : found.canvases) canvases.push_back(c.first);
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
