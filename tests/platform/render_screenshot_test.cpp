@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 using namespace engine;
@@ -320,6 +321,42 @@ TEST_F(RenderScreenshot, ACastersBatchesDrawnTogetherLeaveOutTheBoxesThatCastNon
     else
       EXPECT_GT(shade + 10, lit) << c.texture << " non-caster at " << c.at.x << ", " << c.at.z;
   }
+}
+
+// A renderer lays a text out again only when it changed: after each change below, the
+// picture is the one a fresh renderer draws.
+TEST_F(RenderScreenshot, ATextChangedSinceTheLastFrameShowsAsAFreshRendererDrawsIt) {
+  RectTransform* rect = text->gameObject()->GetComponent<RectTransform>();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the words", [&] { text->text = "LEVEL 13"; }},
+      {"the size", [&] { text->fontSize = 90; }},
+      {"the alignment", [&] { text->alignment = -1; }},
+      {"the place", [&] { rect->anchoredPosition = {30, -20}; }},
+      {"larger text chosen", [&] { CurrentViewSettings().largeText = true; }},
+  };
+  SHOOT_OR_SKIP(first, "render_text_first.png");
+  for (const Change& c : changes) {
+    c.apply();
+    SHOOT_OR_SKIP(got, "render_text_changed.png");
+    std::string error;
+    auto fresh = OffscreenRenderer::Create(&error);
+    if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(fresh->Render(engine.world(), kWidth, kHeight, &expected, &error)) << error;
+    Picture want(expected, kWidth, kHeight);
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        Rgb a = got->At(x, y), b = want.At(x, y);
+        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differ, 0) << c.what << ": pixels unlike a fresh renderer's";
+  }
+  CurrentViewSettings().largeText = false;
 }
 
 // Renderers share the process's EGL display: one going away must not end the others'.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace engine::gl {
 
@@ -83,20 +84,34 @@ float UiPass::LargerText(const std::string& utf8, float pixels, float width) con
   return std::max(pixels, std::min(pixels * 1.25f, fits));
 }
 
-void UiPass::AddText(const UiElement& e) {
+void UiPass::AddText(const UiElement& e, size_t index) {
   const Text& text = *e.text;
   if (text.text.empty() || text.color.a <= 0 || !font_.Loaded()) return;
-  float pixels = text.fontSize * e.scale;
-  font_.Prepare(text.text);
-  if (CurrentViewSettings().largeText) pixels = LargerText(text.text, pixels, e.rect.z);
-  glyphs_.clear();
-  font_.Layout(text.text, pixels, text.alignment, e.rect, &glyphs_);
+  const float pixels = text.fontSize * e.scale;
+  const bool larger = CurrentViewSettings().largeText;
+  if (index >= texts_.size()) texts_.resize(index + 1);
+  KeptText& k = texts_[index];
+  // Bit for bit the same sizes and rectangle: the same layout (glyphs once baked stay).
+  if (!k.valid || k.text != text.text || std::memcmp(&k.pixels, &pixels, sizeof pixels) != 0 ||
+      k.alignment != text.alignment || std::memcmp(&k.rect, &e.rect, sizeof e.rect) != 0 ||
+      k.larger != larger) {
+    font_.Prepare(text.text);
+    k.text = text.text;
+    k.pixels = pixels;
+    k.alignment = text.alignment;
+    k.rect = e.rect;
+    k.larger = larger;
+    k.valid = true;
+    k.shownPixels = larger ? LargerText(text.text, pixels, e.rect.z) : pixels;
+    k.glyphs.clear();
+    font_.Layout(text.text, k.shownPixels, text.alignment, e.rect, &k.glyphs);
+  }
   if (text.shadowColor.a > 0) {
-    Vec2 drop(0.04f * pixels, -0.06f * pixels);
-    for (const FontAtlas::Quad& q : glyphs_)
+    Vec2 drop(0.04f * k.shownPixels, -0.06f * k.shownPixels);
+    for (const FontAtlas::Quad& q : k.glyphs)
       AddQuad(q.lo + drop, q.hi + drop, q.uvLo, q.uvHi, text.shadowColor, 3, 0.12f);
   }
-  for (const FontAtlas::Quad& q : glyphs_)
+  for (const FontAtlas::Quad& q : k.glyphs)
     AddQuad(q.lo, q.hi, q.uvLo, q.uvHi, text.color, 3, 0);
 }
 
@@ -112,7 +127,7 @@ void UiPass::Draw(const std::vector<UiElement>& elements, size_t first, size_t l
   for (size_t i = first; i < last && i < elements.size(); ++i) {
     const UiElement& e = elements[i];
     if (e.image) AddImage(e);
-    else if (e.text) AddText(e);
+    else if (e.text) AddText(e, i);
   }
   if (vertices_.empty()) return;
   glDisable(GL_DEPTH_TEST);

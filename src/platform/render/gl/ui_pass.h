@@ -30,7 +30,7 @@ class UiPass {
   };
   void AddQuad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color color, float kind, float extra);
   void AddImage(const UiElement& e);
-  void AddText(const UiElement& e);
+  void AddText(const UiElement& e, size_t index);
   float LargerText(const std::string& utf8, float pixels, float width) const;
 
   GLuint program_ = 0, vao_ = 0, buffer_ = 0;
@@ -38,7 +38,18 @@ class UiPass {
   FontAtlas font_;
   bool fontTried_ = false;
   std::vector<Vertex> vertices_;
-  std::vector<FontAtlas::Quad> glyphs_;
+  // The glyphs each text element of the list was laid out in, by its place in the
+  // list, with what they were laid out from: a text that has not changed since the
+  // last frame is not laid out again.
+  struct KeptText {
+    std::string text;
+    float pixels = 0, shownPixels = 0;
+    int alignment = 0;
+    Vec4 rect{0};
+    bool larger = false, valid = false;
+    std::vector<FontAtlas::Quad> glyphs;
+  };
+  std::vector<KeptText> texts_;
 };
 
 }  // namespace engine::gl
