@@ -168,15 +168,30 @@ Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
   return first->offset + QuatFromEuler(first->rotation) * end;
 }
 
-Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
+namespace {
+// The animator's "root" pose, shared by all of a model's parts.
+Mat4 RootMatrix(const Animator& animator) {
+  return glm::translate(Mat4(1.0f), animator.drawOffset) *
+         PoseMatrix(animator.Pose(ClipRegistry::kRoot), Vec3(0));
+}
+
+// PartMatrix with the root pose worked out already (`root`, when there is an animator
+// with data).
+Mat4 PosedPart(const MeshPart& part, const Animator* animator, const Mat4* root, Vec3 joint) {
   Mat4 m(1.0f);
-  if (animator && animator->data) {
-    m = glm::translate(Mat4(1.0f), animator->drawOffset) *
-        PoseMatrix(animator->Pose(ClipRegistry::kRoot), Vec3(0));
+  if (root) {
+    m = *root;
     if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
   }
   m = glm::translate(m, part.offset);
   return m * glm::mat4_cast(QuatFromEuler(part.rotation));
+}
+}  // namespace
+
+Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
+  if (!animator || !animator->data) return PosedPart(part, nullptr, nullptr, joint);
+  Mat4 root = RootMatrix(*animator);
+  return PosedPart(part, animator, &root, joint);
 }
 
 void CollectFrame(const World& world, int width, int height, FrameView* out) {
@@ -201,11 +216,15 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
     if (!renderer) continue;
     const Animator* animator = o->GetComponent<Animator>();
     const Mat4& toWorld = o->transform()->LocalToWorld();
+    Mat4 root(1.0f);
+    const bool posed = animator && animator->data;
+    if (posed) root = RootMatrix(*animator);
     for (const MeshPart& part : renderer->parts) {
       const Material* material = &FallbackMaterial();
       if (part.material >= 0 && part.material < static_cast<int>(renderer->materials.size()))
         material = &renderer->materials[part.material];
-      Mat4 model = animator ? toWorld * PartMatrix(part, animator, JointOf(*renderer, part))
+      Mat4 model = animator ? toWorld * PosedPart(part, animator, posed ? &root : nullptr,
+                                                  JointOf(*renderer, part))
                             : StillModel(part, toWorld, out->items.size(), out);
       out->items.push_back({KeyOf(part), material, model, renderer->castShadows});
     }
