@@ -150,8 +150,9 @@ TEST_F(LoaderTest, ALoadKeepsThePrefabsOfWhatStandsAndDropsTheRest) {
   };
   std::ofstream(dir / "build.json")
       << R"({"scenes": ["scenes/launch.json", "scenes/a.json", "scenes/b.json"]})";
-  std::ofstream(dir / "scenes/launch.json")
-      << R"({"objects": [)" << holding("Keeper", "prefabs/kept.json") << R"(, "keepAlive": true}]})";
+  std::ofstream(dir / "scenes/launch.json") << R"({"objects": [)"
+                                            << holding("Keeper", "prefabs/kept.json")
+                                            << R"(, "keepAlive": true}]})";
   std::ofstream(dir / "scenes/a.json")
       << R"({"objects": [)" << holding("UserA", "prefabs/outer.json") << "}]}";
   std::ofstream(dir / "scenes/b.json")

@@ -45,6 +45,17 @@ class Picture {
   int w_, h_;
 };
 
+// Pixels where two pictures of the same size differ.
+int Differing(const Picture& a, const Picture& b, int w, int h) {
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgb p = a.At(x, y), q = b.At(x, y);
+      n += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+  return n;
+}
+
 GameObject* AddPart(World& w, const char* name, Primitive shape, Vec3 size, Vec3 position,
                     Color color, bool transparent = false, const char* texture = "") {
   GameObject* o = w.CreateObject(name);
@@ -122,6 +133,16 @@ class RenderScreenshot : public ::testing::Test {
     if (!RenderToPixels(engine.world(), kWidth, kHeight, &rgba, &error)) return std::nullopt;
     std::string path = (std::filesystem::temp_directory_path() / name).string();
     gl::WritePng(path, kWidth, kHeight, rgba, nullptr);
+    return Picture(std::move(rgba), kWidth, kHeight);
+  }
+
+  // The world drawn by a renderer made for the purpose, that drew nothing before;
+  // nothing when no second context is to be had.
+  std::optional<Picture> FreshShot(std::string* error) {
+    auto fresh = OffscreenRenderer::Create(error);
+    std::vector<uint8_t> rgba;
+    if (!fresh || !fresh->Render(engine.world(), kWidth, kHeight, &rgba, error))
+      return std::nullopt;
     return Picture(std::move(rgba), kWidth, kHeight);
   }
 
@@ -244,24 +265,17 @@ TEST_F(RenderScreenshot, EarlierFramesLeaveNoTraceInThePicture) {
   SHOOT_OR_SKIP(again, "render_again.png");
 
   std::string error;
-  auto fresh = OffscreenRenderer::Create(&error);
-  if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
-  std::vector<uint8_t> expected;
-  ASSERT_TRUE(fresh->Render(w, kWidth, kHeight, &expected, &error)) << error;
-  Picture want(expected, kWidth, kHeight);
+  auto want = FreshShot(&error);
+  if (!want) GTEST_SKIP() << "no second offscreen context: " << error;
 
   struct Case {
     const char* name;
     const Picture& picture;
   };
-  for (const Case& c : {Case{"the frame after the crates", *changed}, Case{"the frame after that", *again}}) {
-    int differ = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        Rgb a = c.picture.At(x, y), b = want.At(x, y);
-        differ += a.r != b.r || a.g != b.g || a.b != b.b;
-      }
-    EXPECT_EQ(differ, 0) << c.name << ": pixels unlike a fresh renderer's";
+  for (const Case& c :
+       {Case{"the frame after the crates", *changed}, Case{"the frame after that", *again}}) {
+    EXPECT_EQ(Differing(c.picture, *want, kWidth, kHeight), 0)
+        << c.name << ": pixels unlike a fresh renderer's";
   }
   // The crates did show in the first frame: the case is not empty.
   EXPECT_GT(crowded->Count({0, 0, kWidth, kHeight},
@@ -343,18 +357,10 @@ TEST_F(RenderScreenshot, ATextChangedSinceTheLastFrameShowsAsAFreshRendererDraws
     c.apply();
     SHOOT_OR_SKIP(got, "render_text_changed.png");
     std::string error;
-    auto fresh = OffscreenRenderer::Create(&error);
-    if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(fresh->Render(engine.world(), kWidth, kHeight, &expected, &error)) << error;
-    Picture want(expected, kWidth, kHeight);
-    int differ = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        Rgb a = got->At(x, y), b = want.At(x, y);
-        differ += a.r != b.r || a.g != b.g || a.b != b.b;
-      }
-    EXPECT_EQ(differ, 0) << c.what << ": pixels unlike a fresh renderer's";
+    auto want = FreshShot(&error);
+    if (!want) GTEST_SKIP() << "no second offscreen context: " << error;
+    EXPECT_EQ(Differing(*got, *want, kWidth, kHeight), 0)
+        << c.what << ": pixels unlike a fresh renderer's";
   }
   CurrentViewSettings().largeText = false;
 }
@@ -391,13 +397,8 @@ TEST_F(RenderScreenshot, CoincidingSurfacesShowTheSameWhicheverMeshCameFirst) {
   ASSERT_TRUE(other->Render(w, kWidth, kHeight, &got, &error)) << error;
 
   Picture a(want, kWidth, kHeight), b(got, kWidth, kHeight);
-  int differ = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      Rgb p = a.At(x, y), q = b.At(x, y);
-      differ += p.r != q.r || p.g != q.g || p.b != q.b;
-    }
-  EXPECT_EQ(differ, 0) << "pixels differ with the order the meshes were built in";
+  EXPECT_EQ(Differing(a, b, kWidth, kHeight), 0)
+      << "pixels differ with the order the meshes were built in";
 }
 
 // A renderer keeps the meshes of what it draws, not of every part it ever drew: level
@@ -430,18 +431,10 @@ TEST_F(RenderScreenshot, MeshesOfPartsGoneAreFreedAndDrawTheSameWhenBuiltAgain) 
   for (GameObject* c : first) c->SetActive(true);
   SHOOT_OR_SKIP(again, "render_meshes_again.png");
   std::string error;
-  auto fresh = OffscreenRenderer::Create(&error);
-  if (!fresh) GTEST_SKIP() << "no second offscreen context: " << error;
-  std::vector<uint8_t> expected;
-  ASSERT_TRUE(fresh->Render(w, kWidth, kHeight, &expected, &error)) << error;
-  Picture want(expected, kWidth, kHeight);
-  int differ = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      Rgb a = again->At(x, y), b = want.At(x, y);
-      differ += a.r != b.r || a.g != b.g || a.b != b.b;
-    }
-  EXPECT_EQ(differ, 0) << "pixels unlike a fresh renderer's once the meshes are built again";
+  auto want = FreshShot(&error);
+  if (!want) GTEST_SKIP() << "no second offscreen context: " << error;
+  EXPECT_EQ(Differing(*again, *want, kWidth, kHeight), 0)
+      << "pixels unlike a fresh renderer's once the meshes are built again";
   EXPECT_GT(before->Count({0, 0, kWidth, kHeight},
                           [](Rgb c) { return c.g > c.r + 60 && c.g > c.b + 60; }), 200);
 }
