@@ -11,12 +11,14 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace game {
 
 class Finish;
+class Luggage;
 class FramePass;
 class MainCamera;
 class Player_Finish;
@@ -72,7 +74,17 @@ class Stack : public engine::Behaviour {
   void RemoveTop();
   // Notes one call in the trace ("stack" events), so a run can be read back.
   void Note(const std::string& call, const std::string& gate = "");
+  // The luggage of a piece; a piece without one is bad scene data (SceneError).
+  Luggage* LuggageOf(engine::Transform* piece) const;
+  // The same for the piece in slot `slot` of the list, kept between calls.
+  Luggage* LuggageAt(size_t slot) const;
   class Telling;
+  struct KnownPiece {
+    engine::Transform* transform = nullptr;
+    uint64_t objectId = 0, luggageId = 0;
+    Luggage* luggage = nullptr;
+  };
+  mutable std::vector<KnownPiece> pieceCache;
 
   std::vector<engine::Transform*> luggages;
   float firstLuggagePosYinStack = 1.582f;

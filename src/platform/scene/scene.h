@@ -438,6 +438,13 @@ class World {
   Camera* MainCamera() const;
   // Every live scene object (not templates), in creation order.
   const std::vector<GameObject*>& Objects() const { return objects_; }
+  // Every component whose class is exactly T (its ClassName, so not a subclass) on a
+  // scene object, hidden ones included, destroyed ones left out, in the order a walk
+  // over Objects() and each object's components meets them. The first call for a
+  // class walks the scene; from then on the world keeps that class's list as
+  // components come and go, so a call costs the length of the list.
+  template <class T>
+  std::vector<T*> ComponentsOfClass();
 
   // Layers: 32 named slots; names come from the layer table of the assets.
   int LayerFromName(std::string_view name) const;  // -1 when unknown
@@ -470,6 +477,9 @@ class World {
   void MarkDestroyed(GameObject* object);
   void Compact();
   GameObject* CloneTree(const GameObject& src, Transform* parent, bool asTemplate);
+  // The kept list of one class's components (see ComponentsOfClass), made on first use.
+  const std::vector<Component*>& ClassMembers(std::string_view className);
+  void AddToClassLists(Component* c);
 
   Trace& trace() const;
 
@@ -482,6 +492,12 @@ class World {
   std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;
+  // Few classes are asked for, so a short list searched by name does.
+  struct ClassList {
+    std::string className;
+    std::vector<Component*> members;  // destroyed ones leave at the end of the frame
+  };
+  std::vector<ClassList> classLists_;
   bool needsCompact_ = false;
 };
 
@@ -494,6 +510,15 @@ uint64_t NextId();
 template <class T>
 T* WeakRef<T>::Get() const {
   return (id_ != 0 && IsAlive(id_)) ? target_ : nullptr;
+}
+
+template <class T>
+std::vector<T*> World::ComponentsOfClass() {
+  std::vector<T*> out;
+  for (Component* c : ClassMembers(T::kClassName))
+    if (!c->IsDestroyed())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  return out;
 }
 
 template <class T>

@@ -81,7 +81,39 @@ void World::RegisterComponent(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
   else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
     presenters_.push_back(static_cast<Presenter*>(c));
-  if (!c->owner_->isTemplate_) c->OnAttach();
+  if (!c->owner_->isTemplate_) {
+    if (!classLists_.empty()) AddToClassLists(c);
+    c->OnAttach();
+  }
+}
+
+// Ids grow with creation, objects' and components' alike, and every object is made
+// before its components: ordered by (object id, component id), a list reads as a walk
+// over the objects in creation order and each one's components in attach order does.
+void World::AddToClassLists(Component* c) {
+  const char* name = c->ClassName();
+  for (ClassList& list : classLists_) {
+    if (list.className != name) continue;
+    auto before = [](const Component* a, const Component* b) {
+      const uint64_t oa = a->owner_->id_, ob = b->owner_->id_;
+      return oa != ob ? oa < ob : a->id_ < b->id_;
+    };
+    auto& m = list.members;
+    m.insert(std::upper_bound(m.begin(), m.end(), c, before), c);
+  }
+}
+
+const std::vector<Component*>& World::ClassMembers(std::string_view className) {
+  for (const ClassList& list : classLists_)
+    if (list.className == className) return list.members;
+  ClassList& list = classLists_.emplace_back();
+  list.className = className;
+  for (GameObject* o : objects_) {
+    if (o->destroyed_) continue;
+    for (auto& c : o->components_)
+      if (!c->destroyed_ && className == c->ClassName()) list.members.push_back(c.get());
+  }
+  return list.members;
 }
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, bool asTemplate) {
@@ -294,6 +326,10 @@ void World::ReclaimDestroyed() {
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                    [](Behaviour* b) { return b->destroyed_; }),
                     startQueue_.end());
+  for (ClassList& list : classLists_)
+    list.members.erase(std::remove_if(list.members.begin(), list.members.end(),
+                                      [](Component* c) { return c->destroyed_; }),
+                       list.members.end());
   // Objects first keep their components; single destroyed components go on their own.
   for (auto& o : owned_) {
     if (o->destroyed_) continue;
