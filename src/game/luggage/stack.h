@@ -41,6 +41,10 @@ class Stack : public engine::Behaviour {
   float HeightIfOnGround() const;
   // z extent of the ladder: one step per piece plus half the top piece's depth.
   float LedderLenght() const;
+  // The luggage of the piece in slot `slot` (0 at the bottom) of the list, kept from
+  // one call to the next while the slot holds the same piece; a piece without one is
+  // bad scene data (SceneError).
+  Luggage* LuggageAt(size_t slot) const;
   // Local y of the bottom slot, where the lowest piece rests.
   float FloorHeight() const { return firstLuggagePosYinStack; }
 
@@ -76,8 +80,6 @@ class Stack : public engine::Behaviour {
   void Note(const std::string& call, const std::string& gate = "");
   // The luggage of a piece; a piece without one is bad scene data (SceneError).
   Luggage* LuggageOf(engine::Transform* piece) const;
-  // The same for the piece in slot `slot` of the list, kept between calls.
-  Luggage* LuggageAt(size_t slot) const;
   class Telling;
   struct KnownPiece {
     engine::Transform* transform = nullptr;

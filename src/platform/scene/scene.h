@@ -32,6 +32,7 @@ class World;
 class GameObject;
 class Collider;
 class Camera;
+class Behaviour;
 class Trace;
 
 // Bad scene data: a missing object, component or field a class needs. The message
@@ -174,7 +175,7 @@ class Component {
  public:
   Component() = default;
   // A copy starts unattached: no owner, no id (but it is still the same kind).
-  Component(const Component& o) : kind_(o.kind_) {}
+  Component(const Component& o) : kind_(o.kind_), behaviour_(o.behaviour_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
@@ -189,6 +190,9 @@ class Component {
   World& world() const;
   uint64_t Id() const { return id_; }
   bool IsDestroyed() const { return destroyed_; }
+  // This component as a behaviour, or nullptr: what a dynamic_cast would give, without
+  // its cost in the loops that ask it of every component.
+  Behaviour* AsBehaviour();
 
  protected:
   // Called once the component sits on its object (engine services register here).
@@ -201,7 +205,9 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class Behaviour;
   ComponentKind kind_ = ComponentKind::Other;
+  bool behaviour_ = false;  // set by Behaviour's constructors
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
@@ -230,7 +236,7 @@ class Presenter : public Component {
 // A game behaviour: gets the frame loop's calls and owns routines.
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
+  Behaviour() { behaviour_ = true; }
   Behaviour(const Behaviour& o) : Component(o) {}
 
   // Set-up, once the object is first shown (all of a scene's set-ups run first).
@@ -510,6 +516,10 @@ uint64_t NextId();
 template <class T>
 T* WeakRef<T>::Get() const {
   return (id_ != 0 && IsAlive(id_)) ? target_ : nullptr;
+}
+
+inline Behaviour* Component::AsBehaviour() {
+  return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
 }
 
 template <class T>

@@ -9,28 +9,33 @@
 #include "platform/services/services.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace engine {
 
 namespace {
 uint64_t gNextId = 1;
-std::unordered_set<uint64_t>& AliveIds() {
-  static std::unordered_set<uint64_t> ids;
-  return ids;
+// Ids are handed out one after another from 1, so whether each is alive fits in one
+// bit at its own index (0, never handed out, stays false): a look-up is a read.
+std::vector<bool>& AliveBits() {
+  static std::vector<bool> bits(1, false);
+  return bits;
 }
 uint64_t NewId() {
   uint64_t id = gNextId++;
-  AliveIds().insert(id);
+  AliveBits().push_back(true);  // index id: every id before it has its bit already
   return id;
 }
+void Forget(uint64_t id) { AliveBits()[id] = false; }
 void CollectTree(GameObject* o, std::vector<GameObject*>* out) {
   out->push_back(o);
   for (Transform* c : o->transform()->Children()) CollectTree(c->gameObject(), out);
 }
 }  // namespace
 
-bool IsAlive(uint64_t id) { return AliveIds().count(id) != 0; }
+bool IsAlive(uint64_t id) {
+  const auto& bits = AliveBits();
+  return id < bits.size() && bits[id];
+}
 uint64_t NextId() { return gNextId; }
 
 std::string ObjectPath(const GameObject* object) {
@@ -49,8 +54,8 @@ World::World(Engine* engine) : engine_(engine) {
 World::~World() {
   // Components unregister from services that may already be gone: drop them quietly.
   for (auto& o : owned_) {
-    for (auto& c : o->components_) AliveIds().erase(c->id_);
-    AliveIds().erase(o->id_);
+    for (auto& c : o->components_) Forget(c->id_);
+    Forget(o->id_);
   }
 }
 
@@ -78,7 +83,7 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
   else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
     presenters_.push_back(static_cast<Presenter*>(c));
   if (!c->owner_->isTemplate_) {
@@ -160,12 +165,12 @@ Trace& World::trace() const { return engine_->trace(); }
 
 void World::MarkDestroyed(GameObject* object) {
   object->destroyed_ = true;
-  AliveIds().erase(object->id_);
+  Forget(object->id_);
   for (auto& c : object->components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
-    AliveIds().erase(c->id_);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    Forget(c->id_);
+    if (auto* b = c->AsBehaviour()) {
       engine_->StopAllRoutines(b);
       if (b->awoken_) b->OnDestroy();
     }
@@ -185,8 +190,8 @@ void World::Destroy(GameObject* object) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   c->destroyed_ = true;
-  AliveIds().erase(c->id_);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  Forget(c->id_);
+  if (auto* b = c->AsBehaviour()) {
     engine_->StopAllRoutines(b);
     if (b->awoken_) b->OnDestroy();
   }
@@ -262,7 +267,7 @@ void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   for (GameObject* o : objects) {
     if (o->destroyed_ || !o->ActiveInHierarchy()) continue;
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->awoken_ && !b->destroyed_) {
+      if (auto* b = c->AsBehaviour(); b && !b->awoken_ && !b->destroyed_) {
         b->awoken_ = true;
         fresh.push_back(b);
       }
