@@ -119,6 +119,11 @@ class Transform {
     ~WriteObserver() = default;
   };
   static void SetWriteObserver(WriteObserver* observer) { observer_ = observer; }
+  // Where the observer keeps this transform in its own list (-1 for nowhere), so that
+  // finding it on every write is a read, not a search. The observer checks what it
+  // finds there, so a stale slot is harmless.
+  int ObserverSlot() const { return observerSlot_; }
+  void SetObserverSlot(int slot) { observerSlot_ = slot; }
   // Puts back a local pose exactly as read from this transform before (no
   // normalising), unseen by the observer: the frame loop's interpolation.
   void RestoreLocalPose(Vec3 position, Quat rotation, Vec3 scale);
@@ -153,6 +158,7 @@ class Transform {
   mutable bool localDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
   int watchSlot_ = -1;
+  int observerSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
   static inline WriteObserver* observer_ = nullptr;
   static inline uint64_t hierarchyCount_ = 0;
