@@ -214,7 +214,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void SyncRayIndex(bool afresh);
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
-  bool ReadRayEntry(RayEntry& e);
+  bool ReadRayEntry(RayEntry& e, bool unwritten);
   bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
                 Vec3* n) const;
 };
@@ -271,6 +271,14 @@ inline bool SameBits(float a, float b) {
   std::memcpy(&x, &a, sizeof x);
   std::memcpy(&y, &b, sizeof y);
   return x == y;
+}
+
+inline bool SameBits(const Vec4& a, const Vec4& b) {
+  std::array<uint32_t, 4> x, y;
+  static_assert(sizeof(x) == sizeof(Vec4));
+  std::memcpy(x.data(), &a, sizeof x);
+  std::memcpy(y.data(), &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a

@@ -78,22 +78,30 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
         weighted += p.shape.center * v;
       }
       b.com = volume > 0 ? weighted / volume : b.position;
-      Mat3 inertia(0.0f);
-      for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
-        ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
-        if (!p.solid || !p.active || p.collider->isTrigger) continue;
-        float m = mass * p.volume / volume;
-        if (rebuildShapes || !SameBits(m, p.inertiaMass)) {
-          p.inertia = phys::Inertia(p.shape, m);
-          p.inertiaMass = m;
+      if (rb.freezeRotationX && rb.freezeRotationY && rb.freezeRotationZ) {
+        // No axis may turn (the character carrying its stack): the masked inverse
+        // below comes out as zeros, +0 or -0, whatever the inertia, and the solver
+        // keeps such a body's spin at exactly zero for either, so the parts' inertia
+        // terms are not worked out.
+        sb.invInertia = Mat3(0.0f);
+      } else {
+        Mat3 inertia(0.0f);
+        for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
+          ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+          if (!p.solid || !p.active || p.collider->isTrigger) continue;
+          float m = mass * p.volume / volume;
+          if (rebuildShapes || !SameBits(m, p.inertiaMass)) {
+            p.inertia = phys::Inertia(p.shape, m);
+            p.inertiaMass = m;
+          }
+          Vec3 d = p.shape.center - b.com;
+          inertia += p.inertia + (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
         }
-        Vec3 d = p.shape.center - b.com;
-        inertia += p.inertia + (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
+        if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
+        Mat3 mask = FreezeMask(rb);
+        float det = glm::determinant(inertia);
+        sb.invInertia = det > 1e-30f ? mask * glm::inverse(inertia) * mask : Mat3(0.0f);
       }
-      if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
-      Mat3 mask = FreezeMask(rb);
-      float det = glm::determinant(inertia);
-      sb.invInertia = det > 1e-30f ? mask * glm::inverse(inertia) * mask : Mat3(0.0f);
       sb.invMass = 1.0f / mass;
       Vec3 v = rb.velocity, w = rb.angularVelocity;
       if (rb.useGravity) v += gravity * dt;
