@@ -114,8 +114,10 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
 // last step read when nothing changed since); false when it is not solid.
 bool PhysicsWorld::Impl::RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT,
                                   float* t, Vec3* n) const {
-  const Mat4& m = p.transform->LocalToWorld();
   ShapeParams params = ReadParams(p.collider, p.kind);
+  if (Unwritten(p) && params == p.params)
+    return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
+  const Mat4& m = p.transform->LocalToWorld();
   if (p.read && SameBits(m, p.matrix) && params == p.params)
     return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
   phys::Shape fresh;

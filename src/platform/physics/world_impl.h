@@ -145,6 +145,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     slotQueued[slot] = 1;
     movedSlots.push_back(slot);
   }
+  // True when no write has moved `p`'s transform since the proxy was last read: a
+  // slot leaves the queue only once a step has read every collider on it, and any
+  // write puts it back. Its matrix then stands as read, to the bit.
+  bool Unwritten(const ColliderProxy& p) const {
+    const Transform* t = p.transform;
+    return p.read && t->Watcher() == this && !slotQueued[static_cast<size_t>(t->WatchSlot())];
+  }
   // Bumped whenever bodyColliders changes (a claim, a compaction, an added collider).
   uint64_t bodyListVersion = 0;
 
