@@ -169,6 +169,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
+  std::vector<int> nearBodies;  // the bodies near the one whose colliders are paired
   // Per body collider: the box it asked the tree with this step and the answers.
   std::vector<phys::Aabb> queried;
   std::vector<int> firstCandidate, endCandidate, candidates;

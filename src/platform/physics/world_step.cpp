@@ -145,30 +145,33 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   owner.resize(n);
   layerOf.resize(n);
   triggerOf.resize(n);
-  for (size_t k = 0; k < n; ++k) {
-    const ColliderProxy& p = proxies[bodyColliders[k]];
-    const BodyProxy& b = bodies[p.body];
-    owner[k] = p.body;
-    layerOf[k] = p.collider->gameObject()->Layer();
-    triggerOf[k] = p.collider->isTrigger;
-    present[k] = p.solid && p.active && b.active;
-    usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
-    boxes[k] = p.aabb;
-    if (!present[k] || triggers || !b.dynamic) continue;
-    const phys::SolverBody& sb = solverBodies[b.solver];
-    Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-    float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
-    float spin = glm::length(sb.w) * dt * reach;
-    boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
-  }
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
-  // Grown in a local over each run of one body's colliders: the same unions in the
-  // same order, without reading back the box just stored on every collider.
+  // A run of one body's colliders at a time: each one's box, and the body's box grown
+  // in a local over the run (the same unions in the same order).
   for (size_t k = 0; k < n;) {
-    const int body = owner[k];
+    const int body = proxies[bodyColliders[k]].body;
+    const BodyProxy& b = bodies[body];
+    const bool sweep = !triggers && b.dynamic;
     phys::Aabb box = bodyBoxes[body];
-    for (; k < n && owner[k] == body; ++k)
-      if (present[k]) box = box.Union(boxes[k]);
+    for (; k < n; ++k) {
+      const ColliderProxy& p = proxies[bodyColliders[k]];
+      if (p.body != body) break;
+      owner[k] = body;
+      layerOf[k] = p.collider->gameObject()->Layer();
+      triggerOf[k] = p.collider->isTrigger;
+      present[k] = p.solid && p.active && b.active;
+      usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
+      boxes[k] = p.aabb;
+      if (!present[k]) continue;
+      if (sweep) {
+        const phys::SolverBody& sb = solverBodies[b.solver];
+        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+        float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
+        float spin = glm::length(sb.w) * dt * reach;
+        boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+      }
+      box = box.Union(boxes[k]);
+    }
     bodyBoxes[body] = box;
   }
   if (fresh) {
@@ -200,7 +203,22 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       k = end;
     }
   }
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0, end = 0; k < n; ++k) {
+    if (k == end) {
+      // A new run: the other bodies whose box meets this body's. Only they can hold a
+      // collider that meets one of its colliders, whose boxes all lie within its box
+      // (a box holding a NaN meets nothing; should the body's own box hold one, every
+      // body is kept).
+      const int body = owner[k];
+      while (end < n && owner[end] == body) ++end;
+      const phys::Aabb& own = bodyBoxes[body];
+      const bool ordered = own.min.x <= own.max.x && own.min.y <= own.max.y &&
+                           own.min.z <= own.max.z;
+      nearBodies.clear();
+      for (size_t ob = 0; ob < bodies.size(); ++ob)
+        if (static_cast<int>(ob) != body && (!ordered || bodyBoxes[ob].Overlaps(own)))
+          nearBodies.push_back(static_cast<int>(ob));
+    }
     if (!usable[k]) continue;
     int i = bodyColliders[k];
     bool iTrigger = triggerOf[k];
@@ -219,9 +237,9 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     // Other bodies' colliders (a body's colliders sit together in the list, and a
     // body whose overall box is apart is passed over whole): each pair once, found
     // from its first usable side.
-    for (size_t ob = 0; ob < bodies.size(); ++ob) {
-      const BodyProxy& other = bodies[ob];
-      if (static_cast<int>(ob) == owner[k] || !bodyBoxes[ob].Overlaps(boxes[k])) continue;
+    for (int ob : nearBodies) {
+      const BodyProxy& other = bodies[static_cast<size_t>(ob)];
+      if (!bodyBoxes[static_cast<size_t>(ob)].Overlaps(boxes[k])) continue;
       for (int c = 0; c < other.colliderCount; ++c) {
         size_t m = static_cast<size_t>(other.firstCollider + c);
         if (!present[m] || (usable[m] && m < k)) continue;
