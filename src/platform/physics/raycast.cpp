@@ -97,7 +97,7 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
     for (int slot : rayMovedSlots) {
       // Not queued for the next step: the last step read its colliders after their
       // last write (the stack as the character ran), so the matrices are as read.
-      const bool unwritten = !slotQueued[slot];
+      const bool unwritten = !(queued[static_cast<size_t>(slot)] & kStepQueued);
       for (Collider* c : slotColliders[slot]) {
         const auto i = static_cast<size_t>(c->proxy);
         if (i >= rayPos.size() || rayPos[i] < 0) continue;  // not a body collider
@@ -106,7 +106,7 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
       }
     }
   }
-  for (int slot : rayMovedSlots) rayQueued[slot] = 0;
+  for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
   rayMovedSlots.clear();
 }
 

@@ -132,25 +132,28 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // once. The claim is made again only when a collider or a body came or went, or a
   // parent or a shown state changed anywhere (Transform::HierarchyCount).
   std::vector<std::vector<Collider*>> slotColliders;
-  std::vector<char> slotQueued, rayQueued;  // per slot: for the next step, the next ray
+  // Per slot: queued for the next step (kStepQueued), for the next ray (kRayQueued).
+  static constexpr uint8_t kStepQueued = 1, kRayQueued = 2;
+  std::vector<uint8_t> queued;
   std::vector<int> freeSlots, movedSlots, rayMovedSlots;
   bool structureChanged = true;
   uint64_t claimedHierarchy = 0;
+  // Told of every write, several times a frame for each stacked piece: one flag byte
+  // read when the slot is queued for both already.
   void Moved(int slot) override {
-    if (!rayQueued[slot]) {
-      rayQueued[slot] = 1;
-      rayMovedSlots.push_back(slot);
-    }
-    if (slotQueued[slot]) return;
-    slotQueued[slot] = 1;
-    movedSlots.push_back(slot);
+    uint8_t& q = queued[static_cast<size_t>(slot)];
+    if (q == (kStepQueued | kRayQueued)) return;
+    if (!(q & kRayQueued)) rayMovedSlots.push_back(slot);
+    if (!(q & kStepQueued)) movedSlots.push_back(slot);
+    q = kStepQueued | kRayQueued;
   }
   // True when no write has moved `p`'s transform since the proxy was last read: a
   // slot leaves the queue only once a step has read every collider on it, and any
   // write puts it back. Its matrix then stands as read, to the bit.
   bool Unwritten(const ColliderProxy& p) const {
     const Transform* t = p.transform;
-    return p.read && t->Watcher() == this && !slotQueued[static_cast<size_t>(t->WatchSlot())];
+    return p.read && t->Watcher() == this &&
+           !(queued[static_cast<size_t>(t->WatchSlot())] & kStepQueued);
   }
   // Bumped whenever bodyColliders changes (a claim, a compaction, an added collider).
   uint64_t bodyListVersion = 0;

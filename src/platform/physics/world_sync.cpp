@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::RefreshMoved() {
 }
 
 void PhysicsWorld::Impl::ForgetMoved() {
-  for (int slot : movedSlots) slotQueued[slot] = 0;
+  for (int slot : movedSlots) queued[static_cast<size_t>(slot)] &= ~kStepQueued;
   movedSlots.clear();
 }
 
@@ -194,8 +194,7 @@ void PhysicsWorld::Impl::WatchCollider(Collider* c) {
   } else {
     slot = static_cast<int>(slotColliders.size());
     slotColliders.emplace_back();
-    slotQueued.push_back(0);
-    rayQueued.push_back(0);
+    queued.push_back(0);
   }
   slotColliders[slot].assign(1, c);
   t->Watch(this, slot);
