@@ -216,6 +216,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
+  phys::Aabb CandidateBox(int first, int end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);

@@ -123,6 +123,20 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
   }
 }
 
+// The box around the still colliders candidates[first, end) as they stand: one that
+// misses it meets none of them. When one of their boxes is not in order (a NaN), a
+// box around all space, which misses nothing.
+phys::Aabb PhysicsWorld::Impl::CandidateBox(int first, int end) const {
+  phys::Aabb box{Vec3(1e30f), Vec3(-1e30f)};
+  for (int c = first; c < end; ++c) {
+    const phys::Aabb& b = proxies[static_cast<size_t>(candidates[c])].aabb;
+    if (!(b.min.x <= b.max.x && b.min.y <= b.max.y && b.min.z <= b.max.z))
+      return {Vec3(-INFINITY), Vec3(INFINITY)};
+    box = box.Union(b);
+  }
+  return box;
+}
+
 // Pairs of a body collider with anything it may touch: contacts (neither side a
 // trigger, one side dynamic) with the boxes swept over the step, or trigger
 // overlaps (one side a trigger) at the poses after the step. The tree is asked once
@@ -203,6 +217,8 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       k = end;
     }
   }
+  int aroundFirst = -1, aroundEnd = -1;  // the answers `around` holds
+  phys::Aabb around;
   for (size_t k = 0, end = 0; k < n; ++k) {
     if (k == end) {
       // A new run: the other bodies whose box meets this body's. Only they can hold a
@@ -230,7 +246,18 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
         pairs.emplace_back(i, j);
     };
     if (queried[k].Contains(boxes[k])) {
-      for (int c = firstCandidate[k]; c < endCandidate[k]; ++c) consider(candidates[c]);
+      // Answers shared by a run of colliders (a tall stack's pieces) are tested only
+      // by the colliders whose box meets the box around them all.
+      const int lo = firstCandidate[k], hi = endCandidate[k];
+      if (lo != aroundFirst || hi != aroundEnd) {
+        aroundFirst = aroundEnd = -1;
+        if (k + 1 < n && firstCandidate[k + 1] == lo && endCandidate[k + 1] == hi && hi > lo) {
+          aroundFirst = lo, aroundEnd = hi;
+          around = CandidateBox(lo, hi);
+        }
+      }
+      if (aroundFirst < 0 || around.Overlaps(boxes[k]))
+        for (int c = lo; c < hi; ++c) consider(candidates[c]);
     } else {
       tree.Query(boxes[k], layers.Row(layer), consider);
     }
@@ -345,11 +372,19 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
                                         const LayerMatrix& layers) {
   float fraction = 1;
   Quat turn = q * glm::conjugate(b.rotation);
+  // A body that did not turn this step (one that may not turn, like the character)
+  // has a turn whose vector part is zero: turning an arm by it adds only zeros, which
+  // leave a finite component other than zero as it was, so such an arm is kept.
+  const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
+  const Vec3 moved = b.com + comMove;
   for (int k = 0; k < b.colliderCount; ++k) {
     const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
     if (!p.solid || !p.active || p.collider->isTrigger) continue;
     Vec3 from = p.shape.center;
-    Vec3 to = b.com + comMove + turn * (from - b.com);
+    const Vec3 arm = from - b.com;
+    const bool kept = noTurn && arm.x != 0 && arm.y != 0 && arm.z != 0 &&
+                      std::isfinite(arm.x) && std::isfinite(arm.y) && std::isfinite(arm.z);
+    Vec3 to = moved + (kept ? arm : turn * arm);
     float length = glm::length(to - from);
     float inner = phys::InnerRadius(p.shape);
     if (length < 1.5f * inner || length < 1e-6f) continue;
