@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -229,6 +230,42 @@ TEST(DirtyTracking, APartMovedWithItsBodyMatchesOneBuiltWhereItStands) {
       s.world().Destroy(twin);
     }
   }
+}
+
+// A body that may not turn has no use for its parts' inertia, so none is worked out
+// while it is frozen. A part changes shape meanwhile, its volume and so its mass share
+// the same to the bit; once the body may turn again it must spin exactly as when the
+// world re-reads everything every step, not with that part's inertia from before.
+TEST(DirtyTracking, ABodyFreedToTurnSpinsAsItsPartsNowStand) {
+  auto run = [](bool rereadAll) {
+    Scene s;
+    s.physics().rereadAll = rereadAll;
+    s.Floor();
+    engine::GameObject* body = s.Object("Body", {0, 1.2f, 0});
+    engine::Rigidbody* rb = s.Body(body);
+    engine::GameObject* a = s.Object("A", {0.5f, 0, 0}, Vec3(0), Vec3(1), body);
+    engine::GameObject* b = s.Object("B", {-0.5f, 0.2f, 0}, Vec3(0), Vec3(1), body);
+    s.Box(a, {1, 0.5f, 0.5f});
+    engine::BoxCollider* reshaped = s.Box(b, {0.5f, 0.5f, 2});
+    Step(s);
+    auto freeze = [&](bool on) {
+      rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = on;
+      rb->angularVelocity = {1, 2, 3};
+    };
+    freeze(true);
+    Step(s);
+    reshaped->size = {2, 0.5f, 0.5f};
+    b->transform()->SetLocalPosition(b->transform()->LocalPosition());  // seen by the step
+    Step(s);
+    freeze(false);  // it lands turning, and the floor tips it by its inertia
+    s.Seconds(1);
+    return std::pair(body->transform()->Rotation(), rb->angularVelocity);
+  };
+  const auto kept = run(false), fresh = run(true);
+  EXPECT_EQ(kept.first, fresh.first);
+  EXPECT_EQ(kept.second, fresh.second);
+  // It did turn, and not about a single axis.
+  EXPECT_GT(std::abs(kept.first.x) + std::abs(kept.first.y), 0.1f);
 }
 
 }  // namespace

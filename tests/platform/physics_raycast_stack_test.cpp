@@ -113,6 +113,20 @@ TEST_F(TallStack, APieceMovedFarBetweenStepsIsFoundAtItsNewHeight) {
   EXPECT_FALSE(s.physics().Raycast({0, -4, 0}, {0, -1, 0}, 2, kTaken, &hit));
 }
 
+// A step reads every piece after the stack moved; a piece that grows after that step,
+// its transform untouched, is found at its new size by the next ray.
+TEST_F(TallStack, APieceResizedAfterTheStepThatMovedItIsFoundAtItsNewSize) {
+  RaycastHit hit;
+  const float over = 1 + kPitch * 39 + 1.2f;  // above the top piece as it stands
+  EXPECT_FALSE(s.physics().Raycast({-5, over, 0}, {1, 0, 0}, 10, kTaken, &hit));
+  player->transform()->SetPosition({0, 0, 0.5f});
+  s.Frames(2);
+  pieces[39]->GetComponent<engine::BoxCollider>()->size = {1, 3, 1};
+  ASSERT_TRUE(s.physics().Raycast({-5, over, 0.5f}, {1, 0, 0}, 10, kTaken, &hit));
+  EXPECT_EQ(hit.gameObject()->Name(), "P39");
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
+
 // The test of one collider that answers a piece's downward ray from the stack's order
 // agrees with the cast over every collider, hit for hit, wherever the pieces are.
 TEST_F(TallStack, OneCollidersRayAgreesWithTheWholeCast) {

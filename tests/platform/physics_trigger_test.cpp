@@ -149,6 +149,41 @@ TEST(PhysicsTrigger, ChildOfABodyEntersAStillTriggerAsItself) {
                               "Piece exit Lamp"}));
 }
 
+// A column of pieces carried by the character shares what lies near the whole column;
+// each piece still meets only what is at its own height: a still lamp and a still bar
+// over the track, and a hovering body's trigger beside the top piece.
+TEST(PhysicsTrigger, EachPieceOfATallColumnMeetsWhatIsAtItsHeight) {
+  Scene s;
+  s.Floor();
+  engine::GameObject* runner = s.Object("Runner", {0, 1, 0});
+  s.Body(runner, false, true);
+  s.Capsule(runner, 0.5f, 2);
+  engine::GameObject* stack = s.Object("Stack", {0, 1.5f, 0}, Vec3(0), Vec3(1), runner);
+  for (int i = 0; i < 8; ++i) {
+    engine::GameObject* piece =
+        s.Object("P" + std::to_string(i), {0, 0.6f + 0.55f * i, 0}, Vec3(0), Vec3(1), stack);
+    s.Box(piece, {0.8f, 0.5f, 0.8f});
+  }
+  // Piece i's centre is at 3.1 + 0.55 i.
+  auto still = [&](const char* name, float y, float z) {
+    engine::GameObject* o = s.Object(name, {0, y, z});
+    s.Box(o, {4, 0.2f, 1}, true);
+    s.Listen(o);
+  };
+  still("Lamp", 3.1f + 0.55f * 6, 5);
+  still("Bar", 3.1f + 0.55f * 1, 8);
+  engine::GameObject* drone = s.Object("Drone", {0, 3.1f + 0.55f * 7, 10});
+  s.Body(drone, false, true);
+  s.Sphere(drone, 0.2f, true);
+  s.Listen(drone);
+  for (int i = 0; i <= 60; ++i) {
+    runner->transform()->SetPosition({0, 1, i * 0.2f});
+    s.Frames(1);
+  }
+  EXPECT_EQ(s.TakeLog(), (Log{"Lamp enter P6", "Lamp exit P6", "Bar enter P1", "Bar exit P1",
+                              "Drone enter P7", "Drone exit P7"}));
+}
+
 TEST(PhysicsTrigger, ExitsComeBeforeEntriesInAStep) {
   // Two touching walkway volumes: stepping from one into the other reports leaving
   // the first before entering the second, whatever their order of creation.

@@ -98,8 +98,10 @@ Bounds Collider::WorldBounds() const {
   // values (the same numbers as building the shape again); a stacked piece asks for
   // its centre every step.
   if (registry && proxy >= 0) {
-    const ColliderProxy& p = registry->impl_->proxies[static_cast<size_t>(proxy)];
-    if (p.alive && p.collider == this && p.read && SameBits(transform()->LocalToWorld(), p.matrix) &&
+    const PhysicsWorld::Impl& w = *registry->impl_;
+    const ColliderProxy& p = w.proxies[static_cast<size_t>(proxy)];
+    if (p.alive && p.collider == this && p.read &&
+        (w.Unwritten(p) || SameBits(transform()->LocalToWorld(), p.matrix)) &&
         ReadParams(this, p.kind) == p.params)
       return {(p.aabb.min + p.aabb.max) * 0.5f, (p.aabb.max - p.aabb.min) * 0.5f};
   }

@@ -24,8 +24,9 @@ constexpr float kRaySlack = 1e-3f;
 // Re-reads one entry; true when its proxy's shape was read again since (most often
 // moved; at times back to where it was, which places it where it already is). The
 // proxy is brought up to date as the next step would (so that step finds nothing
-// left to do for it).
-bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
+// left to do for it). `unwritten`: its transform was not written since the proxy
+// was last read, so its matrix stands as read and only its own values may differ.
+bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
   ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {
     // Its object may be gone already: not looked at until the slot is reused.
@@ -33,7 +34,7 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e) {
     e.solid = false;
     return false;
   }
-  Refresh(p);
+  if (!unwritten || !p.read || !(ReadParams(p.collider, p.kind) == p.params)) Refresh(p);
   if (e.read && e.reads == p.reads) return false;
   e.read = true;
   e.reads = p.reads;
@@ -49,7 +50,7 @@ void PhysicsWorld::Impl::RebuildRayIndex() {
   rayPos.assign(proxies.size(), -1);
   for (size_t k = 0; k < bodyColliders.size(); ++k) {
     rayIndex[k].proxy = bodyColliders[k];
-    ReadRayEntry(rayIndex[k]);
+    ReadRayEntry(rayIndex[k], false);
   }
   std::stable_sort(rayIndex.begin(), rayIndex.end(),
                    [](const RayEntry& a, const RayEntry& b) { return a.minY < b.minY; });
@@ -93,15 +94,19 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   if (afresh || rayListVersion != bodyListVersion) {
     RebuildRayIndex();
   } else {
-    for (int slot : rayMovedSlots)
+    for (int slot : rayMovedSlots) {
+      // Not queued for the next step: the last step read its colliders after their
+      // last write (the stack as the character ran), so the matrices are as read.
+      const bool unwritten = !(queued[static_cast<size_t>(slot)] & kStepQueued);
       for (Collider* c : slotColliders[slot]) {
         const auto i = static_cast<size_t>(c->proxy);
         if (i >= rayPos.size() || rayPos[i] < 0) continue;  // not a body collider
         const auto k = static_cast<size_t>(rayPos[i]);
-        if (ReadRayEntry(rayIndex[k])) PlaceRayEntry(k);
+        if (ReadRayEntry(rayIndex[k], unwritten)) PlaceRayEntry(k);
       }
+    }
   }
-  for (int slot : rayMovedSlots) rayQueued[slot] = 0;
+  for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
   rayMovedSlots.clear();
 }
 
@@ -109,8 +114,10 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
 // last step read when nothing changed since); false when it is not solid.
 bool PhysicsWorld::Impl::RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT,
                                   float* t, Vec3* n) const {
-  const Mat4& m = p.transform->LocalToWorld();
   ShapeParams params = ReadParams(p.collider, p.kind);
+  if (Unwritten(p) && params == p.params)
+    return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
+  const Mat4& m = p.transform->LocalToWorld();
   if (p.read && SameBits(m, p.matrix) && params == p.params)
     return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
   phys::Shape fresh;

@@ -132,18 +132,28 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // once. The claim is made again only when a collider or a body came or went, or a
   // parent or a shown state changed anywhere (Transform::HierarchyCount).
   std::vector<std::vector<Collider*>> slotColliders;
-  std::vector<char> slotQueued, rayQueued;  // per slot: for the next step, the next ray
+  // Per slot: queued for the next step (kStepQueued), for the next ray (kRayQueued).
+  static constexpr uint8_t kStepQueued = 1, kRayQueued = 2;
+  std::vector<uint8_t> queued;
   std::vector<int> freeSlots, movedSlots, rayMovedSlots;
   bool structureChanged = true;
   uint64_t claimedHierarchy = 0;
+  // Told of every write, several times a frame for each stacked piece: one flag byte
+  // read when the slot is queued for both already.
   void Moved(int slot) override {
-    if (!rayQueued[slot]) {
-      rayQueued[slot] = 1;
-      rayMovedSlots.push_back(slot);
-    }
-    if (slotQueued[slot]) return;
-    slotQueued[slot] = 1;
-    movedSlots.push_back(slot);
+    uint8_t& q = queued[static_cast<size_t>(slot)];
+    if (q == (kStepQueued | kRayQueued)) return;
+    if (!(q & kRayQueued)) rayMovedSlots.push_back(slot);
+    if (!(q & kStepQueued)) movedSlots.push_back(slot);
+    q = kStepQueued | kRayQueued;
+  }
+  // True when no write has moved `p`'s transform since the proxy was last read: a
+  // slot leaves the queue only once a step has read every collider on it, and any
+  // write puts it back. Its matrix then stands as read, to the bit.
+  bool Unwritten(const ColliderProxy& p) const {
+    const Transform* t = p.transform;
+    return p.read && t->Watcher() == this &&
+           !(queued[static_cast<size_t>(t->WatchSlot())] & kStepQueued);
   }
   // Bumped whenever bodyColliders changes (a claim, a compaction, an added collider).
   uint64_t bodyListVersion = 0;
@@ -162,6 +172,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
+  std::vector<int> nearBodies;  // the bodies near the one whose colliders are paired
   // Per body collider: the box it asked the tree with this step and the answers.
   std::vector<phys::Aabb> queried;
   std::vector<int> firstCandidate, endCandidate, candidates;
@@ -205,6 +216,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // world_step.cpp
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
+  phys::Aabb CandidateBox(int first, int end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
@@ -214,7 +226,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void SyncRayIndex(bool afresh);
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
-  bool ReadRayEntry(RayEntry& e);
+  bool ReadRayEntry(RayEntry& e, bool unwritten);
   bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
                 Vec3* n) const;
 };
@@ -271,6 +283,14 @@ inline bool SameBits(float a, float b) {
   std::memcpy(&x, &a, sizeof x);
   std::memcpy(&y, &b, sizeof y);
   return x == y;
+}
+
+inline bool SameBits(const Vec4& a, const Vec4& b) {
+  std::array<uint32_t, 4> x, y;
+  static_assert(sizeof(x) == sizeof(Vec4));
+  std::memcpy(x.data(), &a, sizeof x);
+  std::memcpy(y.data(), &b, sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a

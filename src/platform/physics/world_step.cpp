@@ -78,22 +78,30 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
         weighted += p.shape.center * v;
       }
       b.com = volume > 0 ? weighted / volume : b.position;
-      Mat3 inertia(0.0f);
-      for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
-        ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
-        if (!p.solid || !p.active || p.collider->isTrigger) continue;
-        float m = mass * p.volume / volume;
-        if (rebuildShapes || !SameBits(m, p.inertiaMass)) {
-          p.inertia = phys::Inertia(p.shape, m);
-          p.inertiaMass = m;
+      if (rb.freezeRotationX && rb.freezeRotationY && rb.freezeRotationZ) {
+        // No axis may turn (the character carrying its stack): the masked inverse
+        // below comes out as zeros, +0 or -0, whatever the inertia, and the solver
+        // keeps such a body's spin at exactly zero for either, so the parts' inertia
+        // terms are not worked out.
+        sb.invInertia = Mat3(0.0f);
+      } else {
+        Mat3 inertia(0.0f);
+        for (int k = 0; k < b.colliderCount && volume > 0; ++k) {
+          ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
+          if (!p.solid || !p.active || p.collider->isTrigger) continue;
+          float m = mass * p.volume / volume;
+          if (rebuildShapes || !SameBits(m, p.inertiaMass)) {
+            p.inertia = phys::Inertia(p.shape, m);
+            p.inertiaMass = m;
+          }
+          Vec3 d = p.shape.center - b.com;
+          inertia += p.inertia + (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
         }
-        Vec3 d = p.shape.center - b.com;
-        inertia += p.inertia + (Mat3(glm::dot(d, d)) - glm::outerProduct(d, d)) * m;
+        if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
+        Mat3 mask = FreezeMask(rb);
+        float det = glm::determinant(inertia);
+        sb.invInertia = det > 1e-30f ? mask * glm::inverse(inertia) * mask : Mat3(0.0f);
       }
-      if (volume <= 0) inertia = Mat3(0.1f * mass);  // a ball of radius one half
-      Mat3 mask = FreezeMask(rb);
-      float det = glm::determinant(inertia);
-      sb.invInertia = det > 1e-30f ? mask * glm::inverse(inertia) * mask : Mat3(0.0f);
       sb.invMass = 1.0f / mass;
       Vec3 v = rb.velocity, w = rb.angularVelocity;
       if (rb.useGravity) v += gravity * dt;
@@ -113,6 +121,20 @@ void PhysicsWorld::Impl::PrepareBodies(float dt, Vec3 gravity) {
     b.solver = static_cast<int>(solverBodies.size());
     solverBodies.push_back(sb);
   }
+}
+
+// The box around the still colliders candidates[first, end) as they stand: one that
+// misses it meets none of them. When one of their boxes is not in order (a NaN), a
+// box around all space, which misses nothing.
+phys::Aabb PhysicsWorld::Impl::CandidateBox(int first, int end) const {
+  phys::Aabb box{Vec3(1e30f), Vec3(-1e30f)};
+  for (int c = first; c < end; ++c) {
+    const phys::Aabb& b = proxies[static_cast<size_t>(candidates[c])].aabb;
+    if (!(b.min.x <= b.max.x && b.min.y <= b.max.y && b.min.z <= b.max.z))
+      return {Vec3(-INFINITY), Vec3(INFINITY)};
+    box = box.Union(b);
+  }
+  return box;
 }
 
 // Pairs of a body collider with anything it may touch: contacts (neither side a
@@ -137,30 +159,33 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   owner.resize(n);
   layerOf.resize(n);
   triggerOf.resize(n);
-  for (size_t k = 0; k < n; ++k) {
-    const ColliderProxy& p = proxies[bodyColliders[k]];
-    const BodyProxy& b = bodies[p.body];
-    owner[k] = p.body;
-    layerOf[k] = p.collider->gameObject()->Layer();
-    triggerOf[k] = p.collider->isTrigger;
-    present[k] = p.solid && p.active && b.active;
-    usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
-    boxes[k] = p.aabb;
-    if (!present[k] || triggers || !b.dynamic) continue;
-    const phys::SolverBody& sb = solverBodies[b.solver];
-    Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-    float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
-    float spin = glm::length(sb.w) * dt * reach;
-    boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
-  }
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
-  // Grown in a local over each run of one body's colliders: the same unions in the
-  // same order, without reading back the box just stored on every collider.
+  // A run of one body's colliders at a time: each one's box, and the body's box grown
+  // in a local over the run (the same unions in the same order).
   for (size_t k = 0; k < n;) {
-    const int body = owner[k];
+    const int body = proxies[bodyColliders[k]].body;
+    const BodyProxy& b = bodies[body];
+    const bool sweep = !triggers && b.dynamic;
     phys::Aabb box = bodyBoxes[body];
-    for (; k < n && owner[k] == body; ++k)
-      if (present[k]) box = box.Union(boxes[k]);
+    for (; k < n; ++k) {
+      const ColliderProxy& p = proxies[bodyColliders[k]];
+      if (p.body != body) break;
+      owner[k] = body;
+      layerOf[k] = p.collider->gameObject()->Layer();
+      triggerOf[k] = p.collider->isTrigger;
+      present[k] = p.solid && p.active && b.active;
+      usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
+      boxes[k] = p.aabb;
+      if (!present[k]) continue;
+      if (sweep) {
+        const phys::SolverBody& sb = solverBodies[b.solver];
+        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+        float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
+        float spin = glm::length(sb.w) * dt * reach;
+        boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+      }
+      box = box.Union(boxes[k]);
+    }
     bodyBoxes[body] = box;
   }
   if (fresh) {
@@ -192,7 +217,24 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       k = end;
     }
   }
-  for (size_t k = 0; k < n; ++k) {
+  int aroundFirst = -1, aroundEnd = -1;  // the answers `around` holds
+  phys::Aabb around;
+  for (size_t k = 0, end = 0; k < n; ++k) {
+    if (k == end) {
+      // A new run: the other bodies whose box meets this body's. Only they can hold a
+      // collider that meets one of its colliders, whose boxes all lie within its box
+      // (a box holding a NaN meets nothing; should the body's own box hold one, every
+      // body is kept).
+      const int body = owner[k];
+      while (end < n && owner[end] == body) ++end;
+      const phys::Aabb& own = bodyBoxes[body];
+      const bool ordered = own.min.x <= own.max.x && own.min.y <= own.max.y &&
+                           own.min.z <= own.max.z;
+      nearBodies.clear();
+      for (size_t ob = 0; ob < bodies.size(); ++ob)
+        if (static_cast<int>(ob) != body && (!ordered || bodyBoxes[ob].Overlaps(own)))
+          nearBodies.push_back(static_cast<int>(ob));
+    }
     if (!usable[k]) continue;
     int i = bodyColliders[k];
     bool iTrigger = triggerOf[k];
@@ -204,16 +246,27 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
         pairs.emplace_back(i, j);
     };
     if (queried[k].Contains(boxes[k])) {
-      for (int c = firstCandidate[k]; c < endCandidate[k]; ++c) consider(candidates[c]);
+      // Answers shared by a run of colliders (a tall stack's pieces) are tested only
+      // by the colliders whose box meets the box around them all.
+      const int lo = firstCandidate[k], hi = endCandidate[k];
+      if (lo != aroundFirst || hi != aroundEnd) {
+        aroundFirst = aroundEnd = -1;
+        if (k + 1 < n && firstCandidate[k + 1] == lo && endCandidate[k + 1] == hi && hi > lo) {
+          aroundFirst = lo, aroundEnd = hi;
+          around = CandidateBox(lo, hi);
+        }
+      }
+      if (aroundFirst < 0 || around.Overlaps(boxes[k]))
+        for (int c = lo; c < hi; ++c) consider(candidates[c]);
     } else {
       tree.Query(boxes[k], layers.Row(layer), consider);
     }
     // Other bodies' colliders (a body's colliders sit together in the list, and a
     // body whose overall box is apart is passed over whole): each pair once, found
     // from its first usable side.
-    for (size_t ob = 0; ob < bodies.size(); ++ob) {
-      const BodyProxy& other = bodies[ob];
-      if (static_cast<int>(ob) == owner[k] || !bodyBoxes[ob].Overlaps(boxes[k])) continue;
+    for (int ob : nearBodies) {
+      const BodyProxy& other = bodies[static_cast<size_t>(ob)];
+      if (!bodyBoxes[static_cast<size_t>(ob)].Overlaps(boxes[k])) continue;
       for (int c = 0; c < other.colliderCount; ++c) {
         size_t m = static_cast<size_t>(other.firstCollider + c);
         if (!present[m] || (usable[m] && m < k)) continue;
@@ -319,11 +372,19 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
                                         const LayerMatrix& layers) {
   float fraction = 1;
   Quat turn = q * glm::conjugate(b.rotation);
+  // A body that did not turn this step (one that may not turn, like the character)
+  // has a turn whose vector part is zero: turning an arm by it adds only zeros, which
+  // leave a finite component other than zero as it was, so such an arm is kept.
+  const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
+  const Vec3 moved = b.com + comMove;
   for (int k = 0; k < b.colliderCount; ++k) {
     const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
     if (!p.solid || !p.active || p.collider->isTrigger) continue;
     Vec3 from = p.shape.center;
-    Vec3 to = b.com + comMove + turn * (from - b.com);
+    const Vec3 arm = from - b.com;
+    const bool kept = noTurn && arm.x != 0 && arm.y != 0 && arm.z != 0 &&
+                      std::isfinite(arm.x) && std::isfinite(arm.y) && std::isfinite(arm.z);
+    Vec3 to = moved + (kept ? arm : turn * arm);
     float length = glm::length(to - from);
     float inner = phys::InnerRadius(p.shape);
     if (length < 1.5f * inner || length < 1e-6f) continue;

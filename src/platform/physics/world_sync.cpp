@@ -88,9 +88,10 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   const Mat4& m = p.transform->LocalToWorld();
   ShapeParams now = ReadParams(p.collider, p.kind);
   const bool sameParams = p.read && now == p.params;
-  if (sameParams && SameBits(m, p.matrix)) return false;
-  if (sameParams && !rebuildShapes && p.kind != phys::ShapeKind::Capsule &&
-      SameBits(m, p.matrix, 3)) {
+  // The axes and scale (the first three columns) apart from the position.
+  const bool sameAxes = sameParams && SameBits(m, p.matrix, 3);
+  if (sameAxes && SameBits(m[3], p.matrix[3])) return false;
+  if (sameAxes && !rebuildShapes && p.kind != phys::ShapeKind::Capsule) {
     // Moved without turning or scaling (a stacked piece as the character runs): the
     // axes, extents, radius and solidity stand, and the centre and bounds come out
     // of the same sums as building the shape afresh, so the numbers are the same.
@@ -176,7 +177,7 @@ void PhysicsWorld::Impl::RefreshMoved() {
 }
 
 void PhysicsWorld::Impl::ForgetMoved() {
-  for (int slot : movedSlots) slotQueued[slot] = 0;
+  for (int slot : movedSlots) queued[static_cast<size_t>(slot)] &= ~kStepQueued;
   movedSlots.clear();
 }
 
@@ -193,8 +194,7 @@ void PhysicsWorld::Impl::WatchCollider(Collider* c) {
   } else {
     slot = static_cast<int>(slotColliders.size());
     slotColliders.emplace_back();
-    slotQueued.push_back(0);
-    rayQueued.push_back(0);
+    queued.push_back(0);
   }
   slotColliders[slot].assign(1, c);
   t->Watch(this, slot);
