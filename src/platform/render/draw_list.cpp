@@ -68,19 +68,6 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// A part's world matrix when no animator poses it: the one worked out the last time
-// for this place in the list when the part's offset, rotation and object's matrix are
-// the same, bit for bit.
-Mat4 StillModel(const MeshPart& part, const Mat4& toWorld, size_t index, FrameView* out) {
-  if (index >= out->kept.size()) out->kept.resize(index + 1);
-  FrameView::KeptModel& k = out->kept[index];
-  if (k.valid && SameBits(k.offset, part.offset) && SameBits(k.rotation, part.rotation) &&
-      SameBits(k.toWorld, toWorld))
-    return k.model;
-  k = {part.offset, part.rotation, toWorld, toWorld * PartMatrix(part, nullptr, Vec3(0)), true};
-  return k.model;
-}
-
 }  // namespace
 
 void Camera::Shake(float amplitude, float seconds) {
@@ -195,8 +182,9 @@ Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
 }
 
 void CollectFrame(const World& world, int width, int height, FrameView* out) {
-  out->items.clear();
   out->particles.clear();
+  size_t items = 0;
+  uint32_t renderers = 0;
   CollectCamera(world, width, height, out);
   bool haveLight = false;
   for (const GameObject* o : world.Objects()) {
@@ -219,16 +207,38 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
     Mat4 root(1.0f);
     const bool posed = animator && animator->data;
     if (posed) root = RootMatrix(*animator);
+    // The object's matrix the same, bit for bit, as this renderer's place held before.
+    const uint32_t place = renderers++;
+    if (place >= out->keptWorlds.size()) out->keptWorlds.emplace_back(0.0f);
+    const bool stood = SameBits(out->keptWorlds[place], toWorld);
+    out->keptWorlds[place] = toWorld;
     for (const MeshPart& part : renderer->parts) {
       const Material* material = &FallbackMaterial();
       if (part.material >= 0 && part.material < static_cast<int>(renderer->materials.size()))
         material = &renderer->materials[part.material];
-      Mat4 model = animator ? toWorld * PosedPart(part, animator, posed ? &root : nullptr,
-                                                  JointOf(*renderer, part))
-                            : StillModel(part, toWorld, out->items.size(), out);
-      out->items.push_back({KeyOf(part), material, model, renderer->castShadows});
+      if (items == out->items.size()) out->items.emplace_back();
+      if (items == out->keptParts.size()) out->keptParts.emplace_back();
+      DrawItem& item = out->items[items];
+      FrameView::KeptPart& kept = out->keptParts[items];
+      ++items;
+      item.mesh = KeyOf(part);
+      item.material = material;
+      item.castShadows = renderer->castShadows;
+      if (animator) {
+        item.model = toWorld * PosedPart(part, animator, posed ? &root : nullptr,
+                                         JointOf(*renderer, part));
+        kept.valid = false;
+      } else if (!(kept.valid && stood && kept.renderer == place &&
+                   SameBits(kept.offset, part.offset) && SameBits(kept.rotation, part.rotation))) {
+        item.model = toWorld * PartMatrix(part, nullptr, Vec3(0));
+        kept = {part.offset, part.rotation, place, true};
+      }
     }
   }
+  // Nothing is kept for places this frame did not fill.
+  out->items.resize(items);
+  out->keptParts.resize(items);
+  out->keptWorlds.resize(renderers);
   if (!haveLight) {
     // The sun of a scene without one: high, from behind the left shoulder.
     out->lightDirection = glm::normalize(QuatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));

@@ -40,15 +40,18 @@ struct FrameView {
   std::vector<DrawItem> items;
   std::vector<ParticleDraw> particles;
 
-  // What CollectFrame worked out for each item of a part without an animator, with
-  // what it was worked out from, by the item's place in the list: a part whose object
-  // has not moved is not worked out again.
-  struct KeptModel {
+  // What CollectFrame worked out each item's matrix from, so that a part whose object
+  // has not moved keeps the matrix its item holds from the frame before: for each item
+  // of a part without an animator, by its place in the list, the part's offset and
+  // rotation and the place of its renderer among the frame's renderers; for each of
+  // those, its object's matrix. The items are CollectFrame's own between its calls.
+  struct KeptPart {
     Vec3 offset{0}, rotation{0};
-    Mat4 toWorld{0.0f}, model{0.0f};
+    uint32_t renderer = 0;
     bool valid = false;
   };
-  std::vector<KeptModel> kept;
+  std::vector<KeptPart> keptParts;
+  std::vector<Mat4> keptWorlds;
 };
 
 // The volume a view or light projection sees, as six planes facing inwards.
@@ -62,7 +65,7 @@ struct Frustum {
 // A sphere around a part, in world space.
 float BoundingRadius(const DrawItem& item);
 
-// Fills `out` (its lists are cleared first, their memory kept for the next frame).
+// Fills `out` (its lists are rewritten, their memory kept for the next frame).
 void CollectFrame(const World& world, int width, int height, FrameView* out);
 
 // The view of an inset camera (see Camera) into a picture of `width` x `height`, with
