@@ -134,4 +134,21 @@ TEST_F(InterpolationTest, WhatStopsMovingRestsAtItsSimulatedPose) {
   e.Step(kFrame);
 }
 
+// The list shrinks from the middle as things come to rest: one that moves again
+// after another took its place in the list glides again, as before it rested.
+TEST_F(InterpolationTest, WhatMovesAgainAfterRestingGlidesAgain) {
+  GameObject* other = e.world().CreateObject("Other");
+  auto* second = other->AddComponent<Stepper>();
+  for (int i = 0; i < 3; ++i) e.Step(kFrame);  // both move, the mover listed first
+  ASSERT_FALSE(second->seen.empty());
+  stepper->moving = false;
+  for (int i = 0; i < 4; ++i) e.Step(kFrame);  // the mover rests; the other moves on
+  stepper->moving = true;
+  follower->shown.clear();
+  for (int i = 0; i < 30; ++i) e.Step(kFrame);
+  const auto& shown = follower->shown;
+  for (size_t i = 5; i < shown.size(); ++i)
+    EXPECT_NEAR(shown[i] - shown[i - 1], 50 * kFrame, 1e-3f) << i;
+}
+
 }  // namespace

@@ -75,9 +75,7 @@ void XScale::Refresh() {
 void XScale::BuildCell(int i) {
   engine::Transform* cell = Instantiate(*xScaleCell->gameObject(), transform())->transform();
   cellInstance[i] = cell->gameObject();
-  engine::Transform* piece = stack->GetList()[i];
-  const Luggage* luggage = Need<Luggage>(piece->gameObject(), "luggages");
-  props::SetLocalScaleY(cell, luggage->height);
+  props::SetLocalScaleY(cell, stack->LuggageAt(static_cast<size_t>(i))->height);
 
   if (i < static_cast<int>(x.size()) && x[i]) {
     engine::Transform* marker = Instantiate(*x[i]->gameObject(), transform())->transform();

@@ -112,12 +112,12 @@ void AirportFrames_V3::Refresh(const std::string& colorName) {
 }
 
 void AirportFrames_V3::RefreshAll(engine::World& world, const std::string& colorName) {
-  // Gathered first: a pulse or refresh must not run while the object list is walked.
-  std::vector<AirportFrames_V3*> sets;
-  for (engine::GameObject* object : world.Objects()) {
-    if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
-    for (AirportFrames_V3* set : object->GetComponents<AirportFrames_V3>()) sets.push_back(set);
-  }
+  // Gathered first: a pulse or refresh must not run while the list is walked. The
+  // world keeps the sets' list, so a pick-up does not search the whole scene.
+  std::vector<AirportFrames_V3*> sets = world.ComponentsOfClass<AirportFrames_V3>();
+  std::erase_if(sets, [](const AirportFrames_V3* set) {
+    return !set->gameObject()->ActiveInHierarchy();
+  });
   for (AirportFrames_V3* set : sets) {
     std::array<bool, 2> wasOpen{};
     for (size_t i = 0; i < 2; ++i) wasOpen[i] = set->frameCrossbar[i]->opened;

@@ -27,11 +27,30 @@ namespace {
 // is told synchronously, so one pointer is enough; scopes nest (a throw-off inside a
 // removal by colour tells of its own change) and each restores the one outside it.
 Stack* telling = nullptr;
-
-Luggage* LuggageOf(const Stack& stack, engine::Transform* piece) {
-  return stack.Need<Luggage>(piece->gameObject(), "luggages");
-}
 }  // namespace
+
+Luggage* Stack::LuggageOf(engine::Transform* piece) const {
+  return Need<Luggage>(piece->gameObject(), "luggages");
+}
+
+Luggage* Stack::LuggageAt(size_t slot) const {
+  // Kept slot by slot: a pick-up only adds at the top, so every piece below is found
+  // where it was; a slot whose piece changed (a removal shifts the rest down) is
+  // looked up again. The object's id tells a new piece made where a freed one was,
+  // and the component's id a piece whose luggage was destroyed.
+  engine::Transform* piece = luggages[slot];
+  if (pieceCache.size() < luggages.size()) pieceCache.resize(luggages.size());
+  KnownPiece& known = pieceCache[slot];
+  const engine::GameObject* object = piece->gameObject();
+  if (known.transform != piece || known.objectId != object->Id() ||
+      !engine::IsAlive(known.luggageId)) {
+    known.luggage = LuggageOf(piece);
+    known.transform = piece;
+    known.objectId = object->Id();
+    known.luggageId = known.luggage->Id();
+  }
+  return known.luggage;
+}
 
 class Stack::Telling {
  public:
@@ -94,14 +113,14 @@ void Stack::Note(const std::string& call, const std::string& gate) {
 
 void Stack::RefreshHeight() {
   stackHeight = firstLuggagePosYinStack;
-  for (engine::Transform* piece : luggages) stackHeight += LuggageOf(*this, piece)->height;
+  for (size_t i = 0; i < luggages.size(); ++i) stackHeight += LuggageAt(i)->height;
   Note("RefreshHeight");
 }
 
 void Stack::FramePassRefresh() {
   // An empty stack has no top colour: every gate keeps the state of its last refresh.
   if (luggages.empty()) return;
-  const std::string color = LuggageOf(*this, luggages.back())->color;
+  const std::string color = LuggageAt(luggages.size() - 1)->color;
   for (FramePass* gate : framePass) gate->Refresh(color);
   // The two-frame sets open by the same rule as the single gates.
   AirportFrames_V3::RefreshAll(world(), color);
@@ -140,7 +159,7 @@ void Stack::RemoveWithColor(const std::string& colorName) {
   // Walk a copy: each throw-off calls back into Remove and into the camera.
   const std::vector<engine::Transform*> pieces = luggages;
   for (engine::Transform* piece : pieces) {
-    Luggage* luggage = LuggageOf(*this, piece);
+    Luggage* luggage = LuggageOf(piece);
     if (luggage->color != colorName) continue;
     marked.push_back(piece);
     luggage->RemoveFromStack(false, true);
@@ -156,7 +175,7 @@ void Stack::RemoveWithColor(const std::string& colorName) {
   FramePassRefresh();
 }
 
-void Stack::RemoveTop() { LuggageOf(*this, luggages.back())->RemoveFromStack(true, true); }
+void Stack::RemoveTop() { LuggageAt(luggages.size() - 1)->RemoveFromStack(true, true); }
 
 void Stack::Remove(int quantity) {
   const int n = Count();
@@ -178,7 +197,7 @@ void Stack::Remove(int quantity) {
 }
 
 void Stack::MakeUnableToFall() {
-  for (engine::Transform* piece : luggages) LuggageOf(*this, piece)->UnableToFall();
+  for (size_t i = 0; i < luggages.size(); ++i) LuggageAt(i)->UnableToFall();
 }
 
 void Stack::Fall() { Restart(fall, FallRoutine()); }
@@ -215,7 +234,7 @@ engine::Routine Stack::BuildLedderRoutine() {
   float shift = 0;
   // By index: the climb walks the same live list meanwhile.
   for (size_t i = 0; i < luggages.size(); ++i) {
-    LuggageOf(*this, luggages[i])->ShiftForLedder(shift);
+    LuggageAt(i)->ShiftForLedder(shift);
     shift += shiftInLedder;
     co_await engine::NextFrame{};
   }

@@ -11,12 +11,14 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace game {
 
 class Finish;
+class Luggage;
 class FramePass;
 class MainCamera;
 class Player_Finish;
@@ -39,6 +41,10 @@ class Stack : public engine::Behaviour {
   float HeightIfOnGround() const;
   // z extent of the ladder: one step per piece plus half the top piece's depth.
   float LedderLenght() const;
+  // The luggage of the piece in slot `slot` (0 at the bottom) of the list, kept from
+  // one call to the next while the slot holds the same piece; a piece without one is
+  // bad scene data (SceneError).
+  Luggage* LuggageAt(size_t slot) const;
   // Local y of the bottom slot, where the lowest piece rests.
   float FloorHeight() const { return firstLuggagePosYinStack; }
 
@@ -72,7 +78,15 @@ class Stack : public engine::Behaviour {
   void RemoveTop();
   // Notes one call in the trace ("stack" events), so a run can be read back.
   void Note(const std::string& call, const std::string& gate = "");
+  // The luggage of a piece; a piece without one is bad scene data (SceneError).
+  Luggage* LuggageOf(engine::Transform* piece) const;
   class Telling;
+  struct KnownPiece {
+    engine::Transform* transform = nullptr;
+    uint64_t objectId = 0, luggageId = 0;
+    Luggage* luggage = nullptr;
+  };
+  mutable std::vector<KnownPiece> pieceCache;
 
   std::vector<engine::Transform*> luggages;
   float firstLuggagePosYinStack = 1.582f;

@@ -11,11 +11,13 @@ StepInterpolation::Pose StepInterpolation::Read(const Transform* t) {
   return {t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
 }
 
+// The forgotten transform may be gone already (destroyed), so only the one moved
+// into its place is told its new index; the stale slot left behind fails the check
+// in BeforeWrite.
 void StepInterpolation::Forget(size_t index) {
-  index_.erase(entries_[index].transform);
   if (index + 1 != entries_.size()) {
     entries_[index] = entries_.back();
-    index_[entries_[index].transform] = index;
+    entries_[index].transform->SetObserverSlot(static_cast<int>(index));
   }
   entries_.pop_back();
 }
@@ -52,16 +54,22 @@ void StepInterpolation::BeginStep() {
 void StepInterpolation::BeforeWrite(Transform* transform, bool reparent) {
   GameObject* object = transform->gameObject();
   if (object->IsTemplate()) return;
-  auto [it, added] = index_.try_emplace(transform, entries_.size());
-  if (added) {
+  const int slot = transform->ObserverSlot();
+  size_t index;
+  if (slot >= 0 && static_cast<size_t>(slot) < entries_.size() &&
+      entries_[slot].transform == transform) {
+    index = static_cast<size_t>(slot);
+  } else {
+    index = entries_.size();
     Entry e;
     e.transform = transform;
     e.objectId = object->Id();
     e.previous = e.current = e.shown = Read(transform);
     e.teleported = object->Id() >= firstNewId_;
     entries_.push_back(e);
+    transform->SetObserverSlot(static_cast<int>(index));
   }
-  if (reparent) entries_[it->second].teleported = true;
+  if (reparent) entries_[index].teleported = true;
 }
 
 void StepInterpolation::EndStep() {

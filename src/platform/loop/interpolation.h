@@ -31,7 +31,6 @@
 #include "platform/scene/scene.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -75,8 +74,8 @@ class StepInterpolation : private Transform::WriteObserver {
   static Pose Read(const Transform* t);
   void Forget(size_t index);
 
+  // Each tracked transform knows its index here (Transform::ObserverSlot).
   std::vector<Entry> entries_;
-  std::unordered_map<const Transform*, size_t> index_;
   uint64_t firstNewId_ = 0;  // objects with this id or above were made in this step
 };
 

@@ -190,7 +190,7 @@ void Engine::DispatchTrigger(Collider& self, Collider& other, bool enter) {
   if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return;
   const auto& comps = o->Components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    auto* b = comps[i]->AsBehaviour();
     if (!b || b->IsDestroyed() || !b->awoken_) continue;
     // A class looks its collaborators up in its first-frame call, so a trigger call
     // before it would meet them unset: the entry waits for that call.

@@ -35,7 +35,7 @@ bool GameObject::ActiveInHierarchy() const {
 namespace {
 void StopRoutinesBelow(GameObject* o, Engine& engine) {
   for (auto& c : o->Components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) engine.StopAllRoutines(b);
+    if (auto* b = c->AsBehaviour()) engine.StopAllRoutines(b);
   for (Transform* child : o->transform()->Children())
     if (child->gameObject()->ActiveSelf()) StopRoutinesBelow(child->gameObject(), engine);
 }
@@ -56,7 +56,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   raw->owner_ = this;
   components_.push_back(std::move(c));
   world_->RegisterComponent(raw);
-  if (dynamic_cast<Behaviour*>(raw)) world_->AwakeTree(this);
+  if (raw->AsBehaviour()) world_->AwakeTree(this);
   return raw;
 }
 

@@ -32,6 +32,7 @@ class World;
 class GameObject;
 class Collider;
 class Camera;
+class Behaviour;
 class Trace;
 
 // Bad scene data: a missing object, component or field a class needs. The message
@@ -118,6 +119,11 @@ class Transform {
     ~WriteObserver() = default;
   };
   static void SetWriteObserver(WriteObserver* observer) { observer_ = observer; }
+  // Where the observer keeps this transform in its own list (-1 for nowhere), so that
+  // finding it on every write is a read, not a search. The observer checks what it
+  // finds there, so a stale slot is harmless.
+  int ObserverSlot() const { return observerSlot_; }
+  void SetObserverSlot(int slot) { observerSlot_ = slot; }
   // Puts back a local pose exactly as read from this transform before (no
   // normalising), unseen by the observer: the frame loop's interpolation.
   void RestoreLocalPose(Vec3 position, Quat rotation, Vec3 scale);
@@ -152,6 +158,7 @@ class Transform {
   mutable bool localDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
   int watchSlot_ = -1;
+  int observerSlot_ = -1;
   static inline uint64_t writeCount_ = 0;
   static inline WriteObserver* observer_ = nullptr;
   static inline uint64_t hierarchyCount_ = 0;
@@ -174,7 +181,7 @@ class Component {
  public:
   Component() = default;
   // A copy starts unattached: no owner, no id (but it is still the same kind).
-  Component(const Component& o) : kind_(o.kind_) {}
+  Component(const Component& o) : kind_(o.kind_), behaviour_(o.behaviour_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
@@ -189,6 +196,9 @@ class Component {
   World& world() const;
   uint64_t Id() const { return id_; }
   bool IsDestroyed() const { return destroyed_; }
+  // This component as a behaviour, or nullptr: what a dynamic_cast would give, without
+  // its cost in the loops that ask it of every component.
+  Behaviour* AsBehaviour();
 
  protected:
   // Called once the component sits on its object (engine services register here).
@@ -201,7 +211,9 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class Behaviour;
   ComponentKind kind_ = ComponentKind::Other;
+  bool behaviour_ = false;  // set by Behaviour's constructors
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
@@ -230,7 +242,7 @@ class Presenter : public Component {
 // A game behaviour: gets the frame loop's calls and owns routines.
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
+  Behaviour() { behaviour_ = true; }
   Behaviour(const Behaviour& o) : Component(o) {}
 
   // Set-up, once the object is first shown (all of a scene's set-ups run first).
@@ -438,6 +450,13 @@ class World {
   Camera* MainCamera() const;
   // Every live scene object (not templates), in creation order.
   const std::vector<GameObject*>& Objects() const { return objects_; }
+  // Every component whose class is exactly T (its ClassName, so not a subclass) on a
+  // scene object, hidden ones included, destroyed ones left out, in the order a walk
+  // over Objects() and each object's components meets them. The first call for a
+  // class walks the scene; from then on the world keeps that class's list as
+  // components come and go, so a call costs the length of the list.
+  template <class T>
+  std::vector<T*> ComponentsOfClass();
 
   // Layers: 32 named slots; names come from the layer table of the assets.
   int LayerFromName(std::string_view name) const;  // -1 when unknown
@@ -470,6 +489,9 @@ class World {
   void MarkDestroyed(GameObject* object);
   void Compact();
   GameObject* CloneTree(const GameObject& src, Transform* parent, bool asTemplate);
+  // The kept list of one class's components (see ComponentsOfClass), made on first use.
+  const std::vector<Component*>& ClassMembers(std::string_view className);
+  void AddToClassLists(Component* c);
 
   Trace& trace() const;
 
@@ -482,6 +504,12 @@ class World {
   std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;
+  // Few classes are asked for, so a short list searched by name does.
+  struct ClassList {
+    std::string className;
+    std::vector<Component*> members;  // destroyed ones leave at the end of the frame
+  };
+  std::vector<ClassList> classLists_;
   bool needsCompact_ = false;
 };
 
@@ -494,6 +522,19 @@ uint64_t NextId();
 template <class T>
 T* WeakRef<T>::Get() const {
   return (id_ != 0 && IsAlive(id_)) ? target_ : nullptr;
+}
+
+inline Behaviour* Component::AsBehaviour() {
+  return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
+
+template <class T>
+std::vector<T*> World::ComponentsOfClass() {
+  std::vector<T*> out;
+  for (Component* c : ClassMembers(T::kClassName))
+    if (!c->IsDestroyed())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  return out;
 }
 
 template <class T>

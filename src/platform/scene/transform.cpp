@@ -112,21 +112,26 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     throw std::logic_error("'" + gameObject()->Name() + "' cannot be parented to '" +
                            parent->gameObject()->Name() + "', which it contains");
   if (observer_) observer_->BeforeWrite(this, true);
+  ++hierarchyCount_;
+  if (!worldPositionStays) {
+    DetachFromParent();
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+    MarkDirty();
+    return;
+  }
   Vec3 pos = Position();
   Quat rot = Rotation();
   Vec3 scale = LossyScale();
-  ++hierarchyCount_;
   DetachFromParent();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);
   MarkDirty();
-  if (worldPositionStays) {
-    SetPosition(pos);
-    SetRotation(rot);
-    Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
-    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
-  }
+  SetPosition(pos);
+  SetRotation(rot);
+  Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
 }
 
 Transform* Transform::GetChild(int index) const {

@@ -9,28 +9,33 @@
 #include "platform/services/services.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace engine {
 
 namespace {
 uint64_t gNextId = 1;
-std::unordered_set<uint64_t>& AliveIds() {
-  static std::unordered_set<uint64_t> ids;
-  return ids;
+// Ids are handed out one after another from 1, so whether each is alive fits in one
+// bit at its own index (0, never handed out, stays false): a look-up is a read.
+std::vector<bool>& AliveBits() {
+  static std::vector<bool> bits(1, false);
+  return bits;
 }
 uint64_t NewId() {
   uint64_t id = gNextId++;
-  AliveIds().insert(id);
+  AliveBits().push_back(true);  // index id: every id before it has its bit already
   return id;
 }
+void Forget(uint64_t id) { AliveBits()[id] = false; }
 void CollectTree(GameObject* o, std::vector<GameObject*>* out) {
   out->push_back(o);
   for (Transform* c : o->transform()->Children()) CollectTree(c->gameObject(), out);
 }
 }  // namespace
 
-bool IsAlive(uint64_t id) { return AliveIds().count(id) != 0; }
+bool IsAlive(uint64_t id) {
+  const auto& bits = AliveBits();
+  return id < bits.size() && bits[id];
+}
 uint64_t NextId() { return gNextId; }
 
 std::string ObjectPath(const GameObject* object) {
@@ -49,8 +54,8 @@ World::World(Engine* engine) : engine_(engine) {
 World::~World() {
   // Components unregister from services that may already be gone: drop them quietly.
   for (auto& o : owned_) {
-    for (auto& c : o->components_) AliveIds().erase(c->id_);
-    AliveIds().erase(o->id_);
+    for (auto& c : o->components_) Forget(c->id_);
+    Forget(o->id_);
   }
 }
 
@@ -78,10 +83,42 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
   else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
     presenters_.push_back(static_cast<Presenter*>(c));
-  if (!c->owner_->isTemplate_) c->OnAttach();
+  if (!c->owner_->isTemplate_) {
+    if (!classLists_.empty()) AddToClassLists(c);
+    c->OnAttach();
+  }
+}
+
+// Ids grow with creation, objects' and components' alike, and every object is made
+// before its components: ordered by (object id, component id), a list reads as a walk
+// over the objects in creation order and each one's components in attach order does.
+void World::AddToClassLists(Component* c) {
+  const char* name = c->ClassName();
+  for (ClassList& list : classLists_) {
+    if (list.className != name) continue;
+    auto before = [](const Component* a, const Component* b) {
+      const uint64_t oa = a->owner_->id_, ob = b->owner_->id_;
+      return oa != ob ? oa < ob : a->id_ < b->id_;
+    };
+    auto& m = list.members;
+    m.insert(std::upper_bound(m.begin(), m.end(), c, before), c);
+  }
+}
+
+const std::vector<Component*>& World::ClassMembers(std::string_view className) {
+  for (const ClassList& list : classLists_)
+    if (list.className == className) return list.members;
+  ClassList& list = classLists_.emplace_back();
+  list.className = className;
+  for (GameObject* o : objects_) {
+    if (o->destroyed_) continue;
+    for (auto& c : o->components_)
+      if (!c->destroyed_ && className == c->ClassName()) list.members.push_back(c.get());
+  }
+  return list.members;
 }
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, bool asTemplate) {
@@ -128,12 +165,12 @@ Trace& World::trace() const { return engine_->trace(); }
 
 void World::MarkDestroyed(GameObject* object) {
   object->destroyed_ = true;
-  AliveIds().erase(object->id_);
+  Forget(object->id_);
   for (auto& c : object->components_) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
-    AliveIds().erase(c->id_);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    Forget(c->id_);
+    if (auto* b = c->AsBehaviour()) {
       engine_->StopAllRoutines(b);
       if (b->awoken_) b->OnDestroy();
     }
@@ -153,8 +190,8 @@ void World::Destroy(GameObject* object) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   c->destroyed_ = true;
-  AliveIds().erase(c->id_);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  Forget(c->id_);
+  if (auto* b = c->AsBehaviour()) {
     engine_->StopAllRoutines(b);
     if (b->awoken_) b->OnDestroy();
   }
@@ -230,7 +267,7 @@ void World::AwakeObjects(const std::vector<GameObject*>& objects) {
   for (GameObject* o : objects) {
     if (o->destroyed_ || !o->ActiveInHierarchy()) continue;
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->awoken_ && !b->destroyed_) {
+      if (auto* b = c->AsBehaviour(); b && !b->awoken_ && !b->destroyed_) {
         b->awoken_ = true;
         fresh.push_back(b);
       }
@@ -294,6 +331,10 @@ void World::ReclaimDestroyed() {
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                    [](Behaviour* b) { return b->destroyed_; }),
                     startQueue_.end());
+  for (ClassList& list : classLists_)
+    list.members.erase(std::remove_if(list.members.begin(), list.members.end(),
+                                      [](Component* c) { return c->destroyed_; }),
+                       list.members.end());
   // Objects first keep their components; single destroyed components go on their own.
   for (auto& o : owned_) {
     if (o->destroyed_) continue;

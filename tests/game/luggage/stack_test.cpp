@@ -155,6 +155,11 @@ TEST(StackHeights, FollowThePiecesAndTheTopDepth) {
     EXPECT_NEAR(t->LocalPosition().z, 0, 1e-5);
     EXPECT_FLOAT_EQ(t->LocalScale().y, 1);
   }
+
+  // A piece leaving the middle: the one above takes its slot, with its own height.
+  s.piece("P1")->RemoveFromStack(true, true);
+  EXPECT_NEAR(stack->Height(), 2.782f, 1e-5);
+  EXPECT_NEAR(stack->HeightIfOnGround(), 1.2f, 1e-5);
 }
 
 TEST(StackRemove, FromTheTopLeavesWhatTheDogMayNotTake) {
