@@ -161,30 +161,49 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   triggerOf.resize(n);
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
   // A run of one body's colliders at a time: each one's box, and the body's box grown
-  // in a local over the run (the same unions in the same order).
+  // in a local over the run (the same unions in the same order). Written through
+  // plain pointers: a store to a list of chars could be any object, the lists
+  // themselves included, and would have every list read again after it.
+  int* const ownerOut = owner.data();
+  int* const layerOut = layerOf.data();
+  char* const triggerOut = triggerOf.data();
+  char* const presentOut = present.data();
+  char* const usableOut = usable.data();
+  phys::Aabb* const boxOut = boxes.data();
+  const int* const parts = bodyColliders.data();
+  const ColliderProxy* const proxy = proxies.data();
   for (size_t k = 0; k < n;) {
-    const int body = proxies[bodyColliders[k]].body;
+    const int body = proxy[parts[k]].body;
     const BodyProxy& b = bodies[body];
-    const bool sweep = !triggers && b.dynamic;
+    const bool bodyActive = b.active, dynamic = b.dynamic;
+    const bool sweep = !triggers && dynamic;
+    // Made by this step's PrepareBodies, which the trigger pass may come without.
+    const phys::SolverBody* sb = sweep ? &solverBodies[b.solver] : nullptr;
+    const Vec3 com = b.com;
     phys::Aabb box = bodyBoxes[body];
     for (; k < n; ++k) {
-      const ColliderProxy& p = proxies[bodyColliders[k]];
+      const ColliderProxy& p = proxy[parts[k]];
       if (p.body != body) break;
-      owner[k] = body;
-      layerOf[k] = p.collider->gameObject()->Layer();
-      triggerOf[k] = p.collider->isTrigger;
-      present[k] = p.solid && p.active && b.active;
-      usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
-      boxes[k] = p.aabb;
-      if (!present[k]) continue;
-      if (sweep) {
-        const phys::SolverBody& sb = solverBodies[b.solver];
-        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-        float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
-        float spin = glm::length(sb.w) * dt * reach;
-        boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+      const bool trigger = p.collider->isTrigger;
+      const bool shown = p.solid && p.active && bodyActive;
+      ownerOut[k] = body;
+      layerOut[k] = p.collider->gameObject()->Layer();
+      triggerOut[k] = trigger;
+      presentOut[k] = shown;
+      usableOut[k] = shown && (triggers || (!trigger && dynamic));
+      if (!shown) {
+        boxOut[k] = p.aabb;
+        continue;
       }
-      box = box.Union(boxes[k]);
+      phys::Aabb mine = p.aabb;
+      if (sweep) {
+        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+        float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
+        float spin = glm::length(sb->w) * dt * reach;
+        mine = p.aabb.Swept(sb->v * dt).Expanded(kBaseMargin + spin);
+      }
+      boxOut[k] = mine;
+      box = box.Union(mine);
     }
     bodyBoxes[body] = box;
   }
