@@ -177,6 +177,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<phys::Aabb> queried;
   std::vector<int> firstCandidate, endCandidate, candidates;
   std::vector<TriggerEvent> events, enters, delivering;
+  // Per collider of the body SweepFraction looks at: the ray it casts.
+  struct Sweep {
+    Vec3 from, dir;
+    float length, inner;
+    int layer;
+  };
+  std::vector<Sweep> sweeps;
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
   // boxes, as their transforms stand. Made afresh when the list of body colliders

@@ -396,6 +396,11 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   // leave a finite component other than zero as it was, so such an arm is kept.
   const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
   const Vec3 moved = b.com + comMove;
+  sweeps.clear();
+  phys::Aabb around{Vec3(1e30f), Vec3(-1e30f)};
+  uint32_t meets = 0;
+  bool finite = true;
+  float longest = 0;
   for (int k = 0; k < b.colliderCount; ++k) {
     const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
     if (!p.solid || !p.active || p.collider->isTrigger) continue;
@@ -407,8 +412,31 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     float length = glm::length(to - from);
     float inner = phys::InnerRadius(p.shape);
     if (length < 1.5f * inner || length < 1e-6f) continue;
-    Vec3 dir = (to - from) / length;
-    int layer = p.collider->gameObject()->Layer();
+    Sweep w{from, (to - from) / length, length, inner, p.collider->gameObject()->Layer()};
+    const Vec3 end = from + w.dir * length;
+    finite = finite && std::isfinite(length) && std::isfinite(from.x) && std::isfinite(from.y) &&
+             std::isfinite(from.z) && std::isfinite(end.x) && std::isfinite(end.y) &&
+             std::isfinite(end.z);
+    around = around.Union({glm::min(from, end), glm::max(from, end)});
+    longest = std::max(longest, length);
+    meets |= layers.Row(w.layer);
+    sweeps.push_back(w);
+  }
+  if (sweeps.empty()) return fraction;
+  if (finite) {
+    // A still collider that one of these rays reaches has a box that meets the box
+    // around all the rays' paths, grown by far more than the rounding of the ray's
+    // box test: when the tree holds none (the stack in the open), no ray is cast.
+    const Vec3 far = glm::max(glm::abs(around.min), glm::abs(around.max));
+    const float slack = 1e-3f + 1e-5f * (std::max({far.x, far.y, far.z}) + longest);
+    bool any = false;
+    tree.Query(around.Expanded(slack), meets, [&](int) { any = true; });
+    if (!any) return fraction;
+  }
+  for (const Sweep& w : sweeps) {
+    const Vec3 from = w.from, dir = w.dir;
+    const float length = w.length, inner = w.inner;
+    const int layer = w.layer;
     float reach = length;
     tree.RayQuery(from, dir, &reach, layers.Row(layer), [&](int j, float*) {
       ColliderProxy& s = proxies[j];
