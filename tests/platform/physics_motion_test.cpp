@@ -153,6 +153,25 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
   }
 }
 
+// A fast column whose pieces' paths are looked at together: only its top piece meets a
+// thin beam, which must stop the whole column all the same.
+TEST(PhysicsMotion, AFastColumnStopsAtABeamOnlyItsTopPieceMeets) {
+  Scene s;
+  GameObject* beam = s.Object("Beam", {4.1f, 4, 0});
+  s.Box(beam, {0.2f, 0.4f, 40});
+  GameObject* column = s.Object("Column", {0, 2.5f, 0});
+  Rigidbody* rb = s.Body(column, false);
+  rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
+  engine::Collider* top = nullptr;
+  for (int i = 0; i < 4; ++i)
+    top = s.Box(s.Object("Piece", {0, 0.5f * i, 0}, Vec3(0), Vec3(1), column), Vec3(0.4f));
+  rb->velocity = {80, 0, 0};
+  for (int i = 0; i < 90; ++i) {
+    s.Frames(1);
+    ASSERT_LT(top->WorldBounds().Max().x, 4.05f) << "frame " << i;
+  }
+}
+
 // Runs a scene of tumbling pieces and a running character for 1000 steps and returns
 // every pose, as raw floats.
 std::vector<float> RunPile() {

@@ -36,7 +36,19 @@ void RoutineScheduler::ResumeNew(RoutineHandle handle) {
   if (Entry* e = FindEntry(handle.id); e && !e->stopped) Resume(*e);
 }
 
+void RoutineScheduler::Count(Entry& e) {
+  ++waiting_[static_cast<size_t>(e.wait)];
+  e.counted = true;
+}
+
+void RoutineScheduler::Uncount(Entry& e) {
+  if (!e.counted) return;
+  --waiting_[static_cast<size_t>(e.wait)];
+  e.counted = false;
+}
+
 void RoutineScheduler::Finish(Entry& e) {
+  Uncount(e);
   if (e.handle) e.handle.destroy();
   e.handle = {};
   e.stopped = true;
@@ -44,6 +56,7 @@ void RoutineScheduler::Finish(Entry& e) {
 }
 
 void RoutineScheduler::Resume(Entry& e) {
+  Uncount(e);
   e.running = true;
   e.handle.resume();
   e.running = false;
@@ -54,6 +67,8 @@ void RoutineScheduler::Resume(Entry& e) {
     std::rethrow_exception(error);
   }
   if (e.stopped || e.handle.done()) return Finish(e);
+  e.wait = p.wait;
+  Count(e);
   switch (p.wait) {
     case WaitKind::NextFrame: e.waitStamp = frame; break;
     case WaitKind::Seconds:
@@ -70,6 +85,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   Entry* e = FindEntry(handle.id);
   if (!e || e->stopped) return;
   e->stopped = true;
+  Uncount(*e);
   dirty_ = true;
   if (!e->running) Finish(*e);
 }
@@ -92,13 +108,14 @@ void RoutineScheduler::RunWhere(Pred eligible) {
   for (size_t i = 0; i < n && i < entries_.size(); ++i) {
     Entry& e = *entries_[i];
     if (e.stopped || e.running) continue;
-    if (eligible(e, e.handle.promise().wait)) Resume(e);
+    if (eligible(e, e.wait)) Resume(e);
   }
 }
 
 void RoutineScheduler::RunFrame(uint64_t f, double t) {
   frame = f;
   now = t;
+  if (Waiting(WaitKind::NextFrame) + Waiting(WaitKind::Seconds) == 0) return;
   RunWhere([&](const Entry& e, WaitKind w) {
     if (w == WaitKind::NextFrame) return e.waitStamp < f;
     if (w == WaitKind::Seconds) return e.waitStamp < f && t + kTimeEpsilon >= e.due;
@@ -108,12 +125,14 @@ void RoutineScheduler::RunFrame(uint64_t f, double t) {
 
 void RoutineScheduler::RunPhysics(uint64_t s) {
   step = s;
+  if (Waiting(WaitKind::NextPhysicsStep) == 0) return;
   RunWhere([&](const Entry& e, WaitKind w) {
     return w == WaitKind::NextPhysicsStep && e.waitStamp < s;
   });
 }
 
 void RoutineScheduler::RunEndOfFrame(uint64_t f) {
+  if (Waiting(WaitKind::EndOfFrame) == 0) return;
   // A routine that waits for the end of the frame during this stage waits a frame.
   frame = f + 1;
   RunWhere([&](const Entry& e, WaitKind w) { return w == WaitKind::EndOfFrame && e.waitStamp <= f; });

@@ -47,16 +47,26 @@ class RoutineScheduler {
     Routine::Handle handle;
     uint64_t waitStamp = 0;
     double due = 0;
+    // What the routine waits for, as it said when it last stopped (a copy of its
+    // promise's, so that a stage's walk need not look into every coroutine frame).
+    WaitKind wait = WaitKind::None;
+    bool counted = false;  // in waiting_
     bool stopped = false;
     bool running = false;
   };
   Entry* FindEntry(uint64_t id) const;
+  size_t Waiting(WaitKind kind) const { return waiting_[static_cast<size_t>(kind)]; }
   void Resume(Entry& e);
   void Finish(Entry& e);
+  void Count(Entry& e);
+  void Uncount(Entry& e);
   template <class Pred>
   void RunWhere(Pred eligible);
 
   std::vector<std::unique_ptr<Entry>> entries_;
+  // Routines waiting, by what they wait for: a stage that no routine waits for has
+  // nothing to walk (one that starts to wait during a stage never resumes in it).
+  size_t waiting_[5] = {};
   uint64_t nextId_ = 1;
   bool dirty_ = false;
 };

@@ -177,6 +177,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<phys::Aabb> queried;
   std::vector<int> firstCandidate, endCandidate, candidates;
   std::vector<TriggerEvent> events, enters, delivering;
+  // Per collider of the body SweepFraction looks at: the ray it casts.
+  struct Sweep {
+    Vec3 from, dir;
+    float length, inner;
+    int layer;
+  };
+  std::vector<Sweep> sweeps;
 
   // Ray casts (raycast.cpp): the body colliders in order of the bottom of their world
   // boxes, as their transforms stand. Made afresh when the list of body colliders
@@ -286,23 +293,28 @@ inline bool SameBits(float a, float b) {
 }
 
 inline bool SameBits(const Vec4& a, const Vec4& b) {
-  std::array<uint32_t, 4> x, y;
+  std::array<uint64_t, 2> x, y;
   static_assert(sizeof(x) == sizeof(Vec4));
   std::memcpy(x.data(), &a, sizeof x);
   std::memcpy(y.data(), &b, sizeof y);
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
-// needless rebuild. The first `columns` columns (all four: the whole matrix).
+// needless rebuild. The first `columns` columns (all four: the whole matrix), read
+// as 64-bit words, two floats at a time.
 inline bool SameBits(const Mat4& a, const Mat4& b, int columns = 4) {
   // memcpy rather than std::bit_cast: the web toolchain's library lacks it.
-  std::array<uint32_t, 16> x, y;
-  static_assert(sizeof(x) == sizeof(Mat4));
-  std::memcpy(x.data(), &a, sizeof x);
-  std::memcpy(y.data(), &b, sizeof y);
-  uint32_t diff = 0;
-  for (int i = 0; i < 4 * columns; ++i) diff |= x[i] ^ y[i];
+  static_assert(sizeof(Mat4) == 8 * sizeof(uint64_t));
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  uint64_t diff = 0;
+  for (int i = 0; i < 2 * columns; ++i) {
+    uint64_t x, y;
+    std::memcpy(&x, pa + 8 * i, sizeof x);
+    std::memcpy(&y, pb + 8 * i, sizeof y);
+    diff |= x ^ y;
+  }
   return diff == 0;
 }
 

@@ -161,30 +161,49 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   triggerOf.resize(n);
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
   // A run of one body's colliders at a time: each one's box, and the body's box grown
-  // in a local over the run (the same unions in the same order).
+  // in a local over the run (the same unions in the same order). Written through
+  // plain pointers: a store to a list of chars could be any object, the lists
+  // themselves included, and would have every list read again after it.
+  int* const ownerOut = owner.data();
+  int* const layerOut = layerOf.data();
+  char* const triggerOut = triggerOf.data();
+  char* const presentOut = present.data();
+  char* const usableOut = usable.data();
+  phys::Aabb* const boxOut = boxes.data();
+  const int* const parts = bodyColliders.data();
+  const ColliderProxy* const proxy = proxies.data();
   for (size_t k = 0; k < n;) {
-    const int body = proxies[bodyColliders[k]].body;
+    const int body = proxy[parts[k]].body;
     const BodyProxy& b = bodies[body];
-    const bool sweep = !triggers && b.dynamic;
+    const bool bodyActive = b.active, dynamic = b.dynamic;
+    const bool sweep = !triggers && dynamic;
+    // Made by this step's PrepareBodies, which the trigger pass may come without.
+    const phys::SolverBody* sb = sweep ? &solverBodies[b.solver] : nullptr;
+    const Vec3 com = b.com;
     phys::Aabb box = bodyBoxes[body];
     for (; k < n; ++k) {
-      const ColliderProxy& p = proxies[bodyColliders[k]];
+      const ColliderProxy& p = proxy[parts[k]];
       if (p.body != body) break;
-      owner[k] = body;
-      layerOf[k] = p.collider->gameObject()->Layer();
-      triggerOf[k] = p.collider->isTrigger;
-      present[k] = p.solid && p.active && b.active;
-      usable[k] = present[k] && (triggers || (!p.collider->isTrigger && b.dynamic));
-      boxes[k] = p.aabb;
-      if (!present[k]) continue;
-      if (sweep) {
-        const phys::SolverBody& sb = solverBodies[b.solver];
-        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-        float reach = glm::length(p.aabb.max - c) + glm::length(c - b.com);
-        float spin = glm::length(sb.w) * dt * reach;
-        boxes[k] = p.aabb.Swept(sb.v * dt).Expanded(kBaseMargin + spin);
+      const bool trigger = p.collider->isTrigger;
+      const bool shown = p.solid && p.active && bodyActive;
+      ownerOut[k] = body;
+      layerOut[k] = p.collider->gameObject()->Layer();
+      triggerOut[k] = trigger;
+      presentOut[k] = shown;
+      usableOut[k] = shown && (triggers || (!trigger && dynamic));
+      if (!shown) {
+        boxOut[k] = p.aabb;
+        continue;
       }
-      box = box.Union(boxes[k]);
+      phys::Aabb mine = p.aabb;
+      if (sweep) {
+        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+        float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
+        float spin = glm::length(sb->w) * dt * reach;
+        mine = p.aabb.Swept(sb->v * dt).Expanded(kBaseMargin + spin);
+      }
+      boxOut[k] = mine;
+      box = box.Union(mine);
     }
     bodyBoxes[body] = box;
   }
@@ -377,6 +396,11 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   // leave a finite component other than zero as it was, so such an arm is kept.
   const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
   const Vec3 moved = b.com + comMove;
+  sweeps.clear();
+  phys::Aabb around{Vec3(1e30f), Vec3(-1e30f)};
+  uint32_t meets = 0;
+  bool finite = true;
+  float longest = 0;
   for (int k = 0; k < b.colliderCount; ++k) {
     const ColliderProxy& p = proxies[bodyColliders[b.firstCollider + k]];
     if (!p.solid || !p.active || p.collider->isTrigger) continue;
@@ -388,8 +412,31 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     float length = glm::length(to - from);
     float inner = phys::InnerRadius(p.shape);
     if (length < 1.5f * inner || length < 1e-6f) continue;
-    Vec3 dir = (to - from) / length;
-    int layer = p.collider->gameObject()->Layer();
+    Sweep w{from, (to - from) / length, length, inner, p.collider->gameObject()->Layer()};
+    const Vec3 end = from + w.dir * length;
+    finite = finite && std::isfinite(length) && std::isfinite(from.x) && std::isfinite(from.y) &&
+             std::isfinite(from.z) && std::isfinite(end.x) && std::isfinite(end.y) &&
+             std::isfinite(end.z);
+    around = around.Union({glm::min(from, end), glm::max(from, end)});
+    longest = std::max(longest, length);
+    meets |= layers.Row(w.layer);
+    sweeps.push_back(w);
+  }
+  if (sweeps.empty()) return fraction;
+  if (finite) {
+    // A still collider that one of these rays reaches has a box that meets the box
+    // around all the rays' paths, grown by far more than the rounding of the ray's
+    // box test: when the tree holds none (the stack in the open), no ray is cast.
+    const Vec3 far = glm::max(glm::abs(around.min), glm::abs(around.max));
+    const float slack = 1e-3f + 1e-5f * (std::max({far.x, far.y, far.z}) + longest);
+    bool any = false;
+    tree.Query(around.Expanded(slack), meets, [&](int) { any = true; });
+    if (!any) return fraction;
+  }
+  for (const Sweep& w : sweeps) {
+    const Vec3 from = w.from, dir = w.dir;
+    const float length = w.length, inner = w.inner;
+    const int layer = w.layer;
     float reach = length;
     tree.RayQuery(from, dir, &reach, layers.Row(layer), [&](int j, float*) {
       ColliderProxy& s = proxies[j];

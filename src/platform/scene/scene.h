@@ -247,6 +247,8 @@ class Behaviour : public Component {
 
   // Set-up, once the object is first shown (all of a scene's set-ups run first).
   virtual void Awake() {}
+  // Whether the set-up has been called (or is being called now).
+  bool Awoken() const { return awoken_; }
   // Before the first frame in which the behaviour is updated.
   virtual void Start() {}
   // The frame loop stops calling these two once the base version has run: a class

@@ -30,6 +30,15 @@ void CollectTree(GameObject* o, std::vector<GameObject*>* out) {
   out->push_back(o);
   for (Transform* c : o->transform()->Children()) CollectTree(c->gameObject(), out);
 }
+// Whether any behaviour in the subtree still waits for its set-up: most copies made
+// while playing (the scale's cells) have none, and then there is nothing to gather.
+bool AnyWaitingSetUp(GameObject* o) {
+  for (auto& c : o->Components())
+    if (Behaviour* b = c->AsBehaviour(); b && !b->IsDestroyed() && !b->Awoken()) return true;
+  for (Transform* child : o->transform()->Children())
+    if (AnyWaitingSetUp(child->gameObject())) return true;
+  return false;
+}
 }  // namespace
 
 bool IsAlive(uint64_t id) {
@@ -251,6 +260,7 @@ void World::ClearScene() {
 
 void World::AwakeTree(GameObject* object) {
   if (batch_ > 0 || object->isTemplate_ || !object->ActiveInHierarchy()) return;
+  if (!AnyWaitingSetUp(object)) return;
   std::vector<GameObject*> tree;
   CollectTree(object, &tree);
   AwakeObjects(tree);
