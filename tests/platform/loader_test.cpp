@@ -153,12 +153,13 @@ TEST_F(LoaderTest, ALoadKeepsThePrefabsOfWhatStandsAndDropsTheRest) {
   std::ofstream(dir / "scenes/launch.json") << R"({"objects": [)"
                                             << holding("Keeper", "prefabs/kept.json")
                                             << R"(, "keepAlive": true}]})";
-  std::ofstream(dir / "scenes/a.json")
-      << R"({"objects": [)" << holding("UserA", "prefabs/outer.json") << "}]}";
+  std::ofstream(dir / "scenes/a.json") << R"({"objects": [)"
+                                       << holding("UserA", "prefabs/outer.json")
+                                       << R"(}, {"prefab": "prefabs/copied.json"}]})";
   std::ofstream(dir / "scenes/b.json")
       << R"({"objects": [)" << holding("UserB", "prefabs/b.json") << "}]}";
   std::ofstream(dir / "prefabs/outer.json") << holding("Outer", "prefabs/inner.json") << "}";
-  for (const char* name : {"kept", "inner", "b"})
+  for (const char* name : {"kept", "inner", "b", "copied"})
     std::ofstream(dir / "prefabs" / (std::string(name) + ".json")) << R"({"name": "P"})";
 
   GameFixture g(dir);
@@ -181,6 +182,7 @@ TEST_F(LoaderTest, ALoadKeepsThePrefabsOfWhatStandsAndDropsTheRest) {
   ASSERT_NE(inner, nullptr);
   const uint64_t outerId = outer->Id(), innerId = inner->Id();
   EXPECT_EQ(loader.CachedPrefabs(), 3u);
+  EXPECT_EQ(loader.CachedPrefabFiles(), 4u);  // and the copy's own
 
   load(1);  // the same level again builds no prefab again
   EXPECT_EQ(templateOf("UserA"), outer);
@@ -196,6 +198,7 @@ TEST_F(LoaderTest, ALoadKeepsThePrefabsOfWhatStandsAndDropsTheRest) {
   EXPECT_TRUE(IsAlive(kept->Id()));
   EXPECT_EQ(templateOf("Keeper"), kept);
   EXPECT_EQ(loader.CachedPrefabs(), 2u);
+  EXPECT_EQ(loader.CachedPrefabFiles(), 2u);
 
   load(1);  // built afresh, whole
   ASSERT_NE(templateOf("UserA"), nullptr);

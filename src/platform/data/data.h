@@ -219,13 +219,15 @@ class SceneLoader {
   // A template from a prefab file, read once and cached.
   GameObject* Prefab(const std::string& relativePath);
   // Drops the cached prefabs that no object still standing can reach: kept are those
-  // the objects of a scene build asked for while any of those objects is alive (the
-  // scene just loaded, the objects kept from the launch scene), the prefabs those ask
-  // for in turn, and any asked for outside a scene build. The rest are destroyed with
-  // their files' descriptions, so that a campaign holds one level's prefabs, not
-  // every one it has met. The scene manager calls it after each load.
+  // the objects of a scene build asked for (as templates or as copies built from the
+  // file) while any of those objects is alive (the scene just loaded, the objects kept
+  // from the launch scene), the prefabs those ask for in turn, and any asked for
+  // outside a scene build. The rest are destroyed with their files' descriptions, so
+  // that a campaign holds one level's prefabs, not every one it has met. The scene
+  // manager calls it after each load.
   void ForgetUnusedPrefabs();
   size_t CachedPrefabs() const { return prefabs_.size(); }
+  size_t CachedPrefabFiles() const { return prefabJson_.size(); }
   const Material* FindMaterial(const std::string& name);
   std::shared_ptr<const AnimationGraph> Graph(const std::string& name);
 

@@ -126,6 +126,7 @@ std::shared_ptr<const AnimationGraph> SceneLoader::Graph(const std::string& name
 }
 
 const Json& SceneLoader::PrefabJson(const std::string& rel) {
+  (asking_ ? *asking_ : pinned_).insert(rel);
   auto it = prefabJson_.find(rel);
   if (it == prefabJson_.end()) it = prefabJson_.emplace(rel, ReadJson(rel)).first;
   return it->second;
@@ -186,10 +187,12 @@ void SceneLoader::ForgetUnusedPrefabs() {
       continue;
     }
     world_->Destroy(it->second);
-    prefabJson_.erase(it->first);
     prefabNeeds_.erase(it->first);
     it = prefabs_.erase(it);
   }
+  // The descriptions of prefab copies in scenes (built from the file, not the template).
+  for (auto it = prefabJson_.begin(); it != prefabJson_.end();)
+    it = keep.count(it->first) ? std::next(it) : prefabJson_.erase(it);
 }
 
 std::vector<GameObject*> SceneLoader::LoadScene(const std::string& rel) {
