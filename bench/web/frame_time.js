@@ -23,8 +23,8 @@
 // leak: every play holds what the first one did), and the bot winning, N levels
 // one after the other; against the second, the same figure on a fresh page started
 // at a few of those levels (what a level after others holds beyond the same level
-// played first: the scene loader keeps every prefab it has read, a cache bounded
-// by the build's prefabs).
+// played first; the scene loader keeps only the prefabs the standing scenes need,
+// so this should stay near zero).
 'use strict';
 
 const fs = require('node:fs');
