@@ -214,20 +214,26 @@ void BM_LongerTrack(benchmark::State& state) {
 
 // Plays the bare first level with `pieces` on the stack from the start; the frames
 // timed are those from two seconds after the pieces were added (all grown) to the
-// finish line.
+// finish line, while the character still carries the stack. The finish trigger drops
+// the stack a little before the line, and the frames after that (the pile falling
+// and the climb) are another phase of the level, so they are not timed.
 bs::LevelRun PlayStacked(const bs::fs::path& assets, int pieces) {
   engine::GameObject* player = nullptr;
+  engine::Transform* stack = nullptr;
   float finishZ = 0;
   double from = 0;
   bs::RunHooks hooks;
   hooks.start = [&](engine::Engine& e) {
     bs::StackPieces(e, pieces);
     player = e.world().FindWithTag("Player");
+    engine::GameObject* s = e.world().FindByName("Stack");
+    stack = s ? s->transform() : nullptr;
     finishZ = bs::FinishZ(e);
     from = e.Time() + 2.0;
   };
   hooks.timed = [&](engine::Engine& e) {
-    return e.Time() >= from && player && player->transform()->Position().z < finishZ;
+    return e.Time() >= from && player && player->transform()->Position().z < finishZ &&
+           stack && stack->Parent();
   };
   return bs::PlayLevel(assets, 1, "success", 900, 1, hooks);
 }

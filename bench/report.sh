@@ -336,7 +336,9 @@ kept=$(awk -v m="$KEEP_MARK" 'found; index($0, m) == 1 { found = 1 }' <<<"$old_r
   echo
   echo "The first level with its own pieces out of reach and 20, 50, 100 or 200 pieces put"
   echo "on the stack at the start; the frames timed are those on the run from two seconds"
-  echo "after (every piece grown) to the finish line. Against 20 pieces in the same process."
+  echo "after (every piece grown) to the finish line, while the character carries the stack"
+  echo "(reports before 19:30 UTC on 2026-12-24 also timed the frames after the finish"
+  echo "trigger had dropped the pile). Against 20 pieces in the same process."
   echo
   echo "| pieces | mean, 20 pieces (µs) | mean (µs) | median (µs) | p99 (µs) | ratio | frames | won / lost | stacked at the finish |"
   echo "|---|---|---|---|---|---|---|---|---|"

@@ -26,10 +26,15 @@ void GameObject::SetLayer(int layer) {
 }
 
 bool GameObject::ActiveInHierarchy() const {
-  if (isTemplate_) return false;
-  for (const Transform* t = &transform_; t; t = t->Parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+  // Asked of every object many times a frame (each call, each ray's hit), and the
+  // answer only changes with a shown state or a parent somewhere.
+  if (activeSeen_ == activeEpoch_) return activeCached_;
+  bool active = !isTemplate_;
+  for (const Transform* t = &transform_; active && t; t = t->Parent())
+    if (!t->gameObject()->activeSelf_) active = false;
+  activeCached_ = active;
+  activeSeen_ = activeEpoch_;
+  return active;
 }
 
 namespace {
@@ -46,6 +51,7 @@ void GameObject::SetActive(bool active) {
   ++Transform::hierarchyCount_;
   bool wasLive = ActiveInHierarchy();
   activeSelf_ = active;
+  ++activeEpoch_;
   if (isTemplate_ || destroyed_) return;
   if (wasLive && !active) StopRoutinesBelow(this, engine());
   if (!wasLive && ActiveInHierarchy()) world_->AwakeTree(this);

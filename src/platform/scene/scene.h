@@ -404,6 +404,11 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool isTemplate_ = false;
+  // ActiveInHierarchy as last worked out, good while no object's shown state, parent
+  // or template mark has changed since (activeEpoch_ counts those changes).
+  mutable bool activeCached_ = false;
+  mutable uint64_t activeSeen_ = 0;
+  static inline uint64_t activeEpoch_ = 1;
   bool keepAlive_ = false;
   uint64_t id_ = 0;
   Transform transform_;

@@ -102,6 +102,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  ++GameObject::activeEpoch_;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -116,6 +117,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (!worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
+    ++GameObject::activeEpoch_;
     if (parent) parent->children_.push_back(this);
     MarkDirty();
     return;
@@ -125,6 +127,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 scale = LossyScale();
   DetachFromParent();
   parent_ = parent;
+  ++GameObject::activeEpoch_;
   if (parent) parent->children_.push_back(this);
   MarkDirty();
   SetPosition(pos);

@@ -85,6 +85,7 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
   owned_.push_back(std::make_unique<GameObject>(this, std::move(name)));
   GameObject* o = owned_.back().get();
   o->isTemplate_ = true;
+  ++GameObject::activeEpoch_;
   Register(o);
   if (parent) o->transform_.SetParent(parent, false);
   return o;
@@ -135,6 +136,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, bool asTe
   o->tag_ = src.tag_;
   o->layer_ = src.layer_;
   o->activeSelf_ = src.activeSelf_;
+  ++GameObject::activeEpoch_;
   if (parent) o->transform_.SetParent(parent, false);
   o->transform_.SetLocalPosition(src.transform_.LocalPosition());
   o->transform_.SetLocalRotation(src.transform_.LocalRotation());
