@@ -35,21 +35,16 @@ Luggage* Stack::LuggageOf(engine::Transform* piece) const {
 
 Luggage* Stack::LuggageAt(size_t slot) const {
   // Kept slot by slot: a pick-up only adds at the top, so every piece below is found
-  // where it was; a slot whose piece changed (a removal shifts the rest down) is
-  // looked up again. The object's id tells a new piece made where a freed one was,
-  // and the component's id a piece whose luggage was destroyed.
+  // where it was. A slot whose piece changed (a removal shifts the rest down), or
+  // whose luggage was destroyed, is looked up again.
   engine::Transform* piece = luggages[slot];
   if (pieceCache.size() < luggages.size()) pieceCache.resize(luggages.size());
-  KnownPiece& known = pieceCache[slot];
-  const engine::GameObject* object = piece->gameObject();
-  if (known.transform != piece || known.objectId != object->Id() ||
-      !engine::IsAlive(known.luggageId)) {
-    known.luggage = LuggageOf(piece);
-    known.transform = piece;
-    known.objectId = object->Id();
-    known.luggageId = known.luggage->Id();
+  Luggage* known = pieceCache[slot].Get();
+  if (!known || known->transform() != piece) {
+    known = LuggageOf(piece);
+    pieceCache[slot] = known;
   }
-  return known.luggage;
+  return known;
 }
 
 class Stack::Telling {

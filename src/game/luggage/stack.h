@@ -11,7 +11,6 @@
 #include "platform/loop/routine.h"
 #include "platform/scene/scene.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,12 +80,7 @@ class Stack : public engine::Behaviour {
   // The luggage of a piece; a piece without one is bad scene data (SceneError).
   Luggage* LuggageOf(engine::Transform* piece) const;
   class Telling;
-  struct KnownPiece {
-    engine::Transform* transform = nullptr;
-    uint64_t objectId = 0, luggageId = 0;
-    Luggage* luggage = nullptr;
-  };
-  mutable std::vector<KnownPiece> pieceCache;
+  mutable std::vector<engine::WeakRef<Luggage>> pieceCache;  // see LuggageAt
 
   std::vector<engine::Transform*> luggages;
   float firstLuggagePosYinStack = 1.582f;

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -27,6 +28,13 @@ struct Color {
 inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
+
+// Whether two plain values (floats, vectors, matrices) hold the same bits: the check
+// of a cache that must never take -0 for 0 or keep a NaN as unchanged.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float Clamp01(float t);
 float Clamp(float v, float lo, float hi);

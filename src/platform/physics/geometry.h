@@ -27,6 +27,8 @@ struct Aabb {
     return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z &&
            max.x >= o.max.x && max.y >= o.max.y && max.z >= o.max.z;
   }
+  // Every min at or below its max: false for an emptied box and for one holding a NaN.
+  bool Ordered() const { return min.x <= max.x && min.y <= max.y && min.z <= max.z; }
   Aabb Expanded(float m) const { return {min - Vec3(m), max + Vec3(m)}; }
   Aabb Union(const Aabb& o) const { return {glm::min(min, o.min), glm::max(max, o.max)}; }
   // Grown to hold the box swept by `d`.

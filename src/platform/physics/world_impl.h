@@ -25,7 +25,6 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/solver.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -284,21 +283,6 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
 
 // A collider's layer as a bit of a layer mask.
 inline uint32_t LayerBit(const Collider* c) { return 1u << (c->gameObject()->Layer() & 31); }
-
-inline bool SameBits(float a, float b) {
-  uint32_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}
-
-inline bool SameBits(const Vec4& a, const Vec4& b) {
-  std::array<uint64_t, 2> x, y;
-  static_assert(sizeof(x) == sizeof(Vec4));
-  std::memcpy(x.data(), &a, sizeof x);
-  std::memcpy(y.data(), &b, sizeof y);
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-}
 
 // Bitwise: cheaper than comparing floats, and a change from -0 to 0 only costs a
 // needless rebuild. The first `columns` columns (all four: the whole matrix), read

@@ -130,8 +130,7 @@ phys::Aabb PhysicsWorld::Impl::CandidateBox(int first, int end) const {
   phys::Aabb box{Vec3(1e30f), Vec3(-1e30f)};
   for (int c = first; c < end; ++c) {
     const phys::Aabb& b = proxies[static_cast<size_t>(candidates[c])].aabb;
-    if (!(b.min.x <= b.max.x && b.min.y <= b.max.y && b.min.z <= b.max.z))
-      return {Vec3(-INFINITY), Vec3(INFINITY)};
+    if (!b.Ordered()) return {Vec3(-INFINITY), Vec3(INFINITY)};
     box = box.Union(b);
   }
   return box;
@@ -247,8 +246,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       const int body = owner[k];
       while (end < n && owner[end] == body) ++end;
       const phys::Aabb& own = bodyBoxes[body];
-      const bool ordered = own.min.x <= own.max.x && own.min.y <= own.max.y &&
-                           own.min.z <= own.max.z;
+      const bool ordered = own.Ordered();
       nearBodies.clear();
       for (size_t ob = 0; ob < bodies.size(); ++ob)
         if (static_cast<int>(ob) != body && (!ordered || bodyBoxes[ob].Overlaps(own)))

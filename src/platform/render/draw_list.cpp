@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -61,11 +60,6 @@ void CollectParticles(const ParticleSystem& ps, FrameView* out) {
     m = glm::scale(m, Vec3(1, 0.6f, 0.08f) * (ps.size * fade));
     out->particles.push_back({m, p.color});
   }
-}
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace

@@ -114,22 +114,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                            parent->gameObject()->Name() + "', which it contains");
   if (observer_) observer_->BeforeWrite(this, true);
   ++hierarchyCount_;
-  if (!worldPositionStays) {
-    DetachFromParent();
-    parent_ = parent;
-    ++GameObject::activeEpoch_;
-    if (parent) parent->children_.push_back(this);
-    MarkDirty();
-    return;
-  }
-  Vec3 pos = Position();
-  Quat rot = Rotation();
-  Vec3 scale = LossyScale();
+  // The world pose to keep is read before the parent changes, and only when kept.
+  Vec3 pos(0), scale(1);
+  Quat rot(1, 0, 0, 0);
+  if (worldPositionStays) pos = Position(), rot = Rotation(), scale = LossyScale();
   DetachFromParent();
   parent_ = parent;
   ++GameObject::activeEpoch_;
   if (parent) parent->children_.push_back(this);
   MarkDirty();
+  if (!worldPositionStays) return;
   SetPosition(pos);
   SetRotation(rot);
   Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
