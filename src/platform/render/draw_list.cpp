@@ -218,9 +218,8 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
       item.mesh = KeyOf(part);
       item.material = material;
       item.castShadows = renderer->castShadows;
-      if (animator) {
-        item.model = toWorld * PosedPart(part, animator, posed ? &root : nullptr,
-                                         JointOf(*renderer, part));
+      if (posed) {
+        item.model = toWorld * PosedPart(part, animator, &root, JointOf(*renderer, part));
         kept.valid = false;
       } else if (!(kept.valid && stood && kept.renderer == place &&
                    SameBits(kept.offset, part.offset) && SameBits(kept.rotation, part.rotation))) {

@@ -227,6 +227,8 @@ MeshCache::~MeshCache() {
 }
 
 void MeshCache::Rank() {
+  if (ranked_) return;
+  ranked_ = true;
   uint32_t rank = 0;
   for (auto& [k, m] : meshes_) m.rank = rank++;
 }
@@ -235,7 +237,7 @@ const GpuMesh& MeshCache::Get(const MeshKey& key) {
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
   GpuMesh& mesh = meshes_.emplace(key, Upload(BuildMesh(key))).first->second;
-  Rank();
+  ranked_ = false;
   return mesh;
 }
 
@@ -248,7 +250,7 @@ void MeshCache::KeepOnly(const std::vector<MeshKey>& keys) {
     Free(it->second);
     it = meshes_.erase(it);
   }
-  Rank();
+  ranked_ = false;
 }
 
 TextureCache::~TextureCache() {

@@ -15,8 +15,8 @@
 namespace engine::gl {
 
 struct GpuMesh {
-  // Its place among the cache's meshes in the order of their shapes (MeshKey), kept
-  // up to date as meshes are added: the scene pass orders its draws by it, so that
+  // Its place among the cache's meshes in the order of their shapes (MeshKey), as of
+  // MeshCache::Rank: the scene pass orders its draws by it, so that
   // the order, and with it which of two coinciding surfaces shows, is the same in
   // every run and whichever meshes a renderer met first.
   uint32_t rank = 0;
@@ -48,12 +48,15 @@ class MeshCache {
   const GpuMesh& Get(const MeshKey& key);
   size_t Size() const { return meshes_.size(); }
   // Frees every mesh whose key `keys` (sorted) does not hold; the others stay where
-  // they are, their ranks renumbered.
+  // they are, to be ranked again.
   void KeepOnly(const std::vector<MeshKey>& keys);
+  // Numbers the meshes in the order of their shapes, once after any came or went (a
+  // level's first frame adds hundreds: they are numbered once, not at each).
+  void Rank();
 
  private:
-  void Rank();
   std::map<MeshKey, GpuMesh> meshes_;
+  bool ranked_ = true;
 };
 
 // Meshes on the GPU in the process now, every cache's together.

@@ -218,7 +218,6 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   opaque_.clear();
   transparent_.clear();
   particles_.clear();
-  stats_.culled = 0;
   const bool emblems = CurrentViewSettings().emblems;
   for (size_t i = 0; i < view.items.size(); ++i) {
     const DrawItem& item = view.items[i];
@@ -226,10 +225,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     float radius = BoundingRadius(item);
     bool caster = item.castShadows && !item.material->transparent;
     bool inShadowMap = caster && lit.Intersects(centre, radius);
-    if (!inShadowMap && !seen.Intersects(centre, radius)) {
-      ++stats_.culled;
-      continue;
-    }
+    // Neither seen nor casting a shadow into view: left out.
+    if (!inShadowMap && !seen.Intersects(centre, radius)) continue;
     Entry e;
     Resolve(i, item, emblems, &e);
     e.inShadowMap = inShadowMap;
@@ -244,6 +241,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   // casts a shadow, packed into one number: 21 bits each hold far more meshes and
   // textures than a renderer makes (a texture name past them would only split a
   // batch, as the batches compare the names themselves).
+  meshes_.Rank();
   for (Entry& e : opaqueEntries_) {
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
     e.order = (uint64_t{e.mesh->rank} & kField) << 43 | (uint64_t{e.texture} & kField) << 22 |
@@ -262,9 +260,6 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     particles_.push_back({box, white, white, first, view.particles.size(), false, 0});
   }
   Emit(transparentEntries_, transparent_);
-  stats_.instances = static_cast<int>(opaqueEntries_.size() + view.particles.size() +
-                                      transparentEntries_.size());
-  stats_.batches = static_cast<int>(opaque_.size() + transparent_.size() + particles_.size());
 }
 
 void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
@@ -311,7 +306,6 @@ void ScenePass::DrawCasters() {
   // so the casting batches of one mesh that follow one another in the instance buffer
   // (a mesh in two textures) go in one draw, from the first of them in the map's
   // volume to the last.
-  stats_.shadowDraws = 0;
   for (size_t i = 0; i < opaque_.size();) {
     const Batch& b = opaque_[i];
     size_t j = i + 1;
@@ -336,7 +330,6 @@ void ScenePass::DrawCasters() {
       BindInstances(*from->mesh, from->arrays, instanceBuffer_, from->first);
       glDrawElementsInstanced(GL_TRIANGLES, from->mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                               static_cast<GLsizei>(to - from->first));
-      ++stats_.shadowDraws;
     }
     i = j;
   }

@@ -25,14 +25,6 @@ class ScenePass {
   void Draw(const FrameView& view, int width, int height, GLuint target);
   void Draw(const FrameView& view, Vec4 inset, GLuint target);
 
-  struct Stats {
-    int batches = 0;
-    int instances = 0;
-    int culled = 0;  // parts left out: neither seen nor casting a shadow into view
-    int shadowDraws = 0;  // draws into the shadow map
-  };
-  const Stats& LastStats() const { return stats_; }
-
  private:
   struct Entry {
     const GpuMesh* mesh;
@@ -116,7 +108,6 @@ class ScenePass {
   unsigned generation_ = 1;
   size_t span_ = 0;  // instance records the opaque regions take up
   std::vector<Batch> opaque_, transparent_, particles_;
-  Stats stats_;
   size_t forgetAbove_ = 256;  // meshes cached before the next ForgetUnusedMeshes
   std::vector<MeshKey> meshesInUse_;
   float shadowRadius_ = 1;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace engine::gl {
 
@@ -92,8 +91,8 @@ void UiPass::AddText(const UiElement& e, size_t index) {
   if (index >= texts_.size()) texts_.resize(index + 1);
   KeptText& k = texts_[index];
   // Bit for bit the same sizes and rectangle: the same layout (glyphs once baked stay).
-  if (!k.valid || k.text != text.text || std::memcmp(&k.pixels, &pixels, sizeof pixels) != 0 ||
-      k.alignment != text.alignment || std::memcmp(&k.rect, &e.rect, sizeof e.rect) != 0 ||
+  if (!k.valid || k.text != text.text || !SameBits(k.pixels, pixels) ||
+      k.alignment != text.alignment || !SameBits(k.rect, e.rect) ||
       k.larger != larger) {
     font_.Prepare(text.text);
     k.text = text.text;
