@@ -1,6 +1,6 @@
 // GPU resources the renderer keeps between frames: the buffers of each primitive mesh
-// (built on first use and cached by shape and size) with their vertex arrays, and the procedural textures by
-// name. Both need the GL context they were made in to be current.
+// (built on first use and cached by its key, see ShareMesh) with their vertex arrays,
+// and the procedural textures by name. Both need the GL context they were made in to be current.
 #pragma once
 
 #include "platform/render/gl/gl.h"

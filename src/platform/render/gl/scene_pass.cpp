@@ -25,7 +25,11 @@ constexpr float kShadowDistance = 45;  // metres ahead of the camera that get sh
 constexpr float kCasterReach = 60;     // how far towards the sun casters may stand
 
 const std::string kMainTexture = "_MainTex";
-const MeshKey kParticleMesh{Primitive::Box, {1, 1, 1}, 0};  // a unit box, scaled per piece
+// A unit box, scaled per piece: the mesh unit boxes share.
+const MeshKey& ParticleMesh() {
+  static const MeshKey key = ShareMesh({Primitive::Box, {1, 1, 1}, 0}, false).key;
+  return key;
+}
 
 void SetVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void SetColor(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
@@ -90,17 +94,19 @@ ScenePass::~ScenePass() {
   glDeleteProgram(sky_);
 }
 
-void ScenePass::PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform) {
-  const float* m = glm::value_ptr(model);
-  instances_.insert(instances_.end(), m, m + 16);
-  instances_.insert(instances_.end(), {color.r, color.g, color.b, color.a});
-  instances_.insert(instances_.end(), {uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w});
+void ScenePass::PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform) {
+  instances_.resize(instances_.size() + kInstanceFloats);
+  WriteInstance(instances_.size() / kInstanceFloats - 1, model, scale, color, uvTransform);
 }
 
-void ScenePass::WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform) {
+void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+                              Vec4 uvTransform) {
+  // The model matrix times the mesh's scale: its first three columns scaled.
   float* out = instances_.data() + index * kInstanceFloats;
   const float* m = glm::value_ptr(model);
-  std::copy(m, m + 16, out);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 4; ++r) out[4 * c + r] = m[4 * c + r] * scale[c];
+  std::copy(m + 12, m + 16, out + 12);
   const float rest[8] = {color.r,        color.g,        color.b,        color.a,
                          uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w};
   std::copy(rest, rest + 8, out + 16);
@@ -149,7 +155,7 @@ void ScenePass::EmitOpaque() {
     for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
       const Entry& e = entries[i];
       const Material& mat = *e.item->material;
-      WriteInstance(index, e.item->model, mat.color, MainTextureTransform(mat));
+      WriteInstance(index, e.item->model, e.scale, mat.color, MainTextureTransform(mat));
       bool shadows = e.item->castShadows && !mat.transparent;
       if (!opaque_.empty()) {
         Batch& b = opaque_.back();
@@ -169,7 +175,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, mat.color, MainTextureTransform(mat));
+    PushInstance(e.item->model, e.scale, mat.color, MainTextureTransform(mat));
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
@@ -193,10 +199,6 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
   if (index >= resolved_.size()) resolved_.resize(index + 1);
   Resolved& r = resolved_[index];
   const Material& mat = *item.material;
-  if (!r.mesh || !(r.key == item.mesh)) {
-    r.key = item.mesh;
-    r.mesh = &meshes_.Get(item.mesh);
-  }
   if (!r.haveTextures || r.texture != mat.texture || r.emblemShown != emblems ||
       r.emblem != mat.emblem) {
     r.texture = mat.texture;
@@ -205,8 +207,15 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.haveTextures = true;
     r.textureId = textures_.Get(mat.texture);
     r.emblemId = EmblemOf(mat, emblems);
+    r.mesh = nullptr;  // with or without an emblem, the part may take another mesh
   }
-  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0, false, 0};
+  if (!r.mesh || !(r.key == item.mesh)) {
+    r.key = item.mesh;
+    SharedMesh shared = ShareMesh(item.mesh, r.emblemId != textures_.White());
+    r.mesh = &meshes_.Get(shared.key);
+    r.scale = shared.scale;
+  }
+  *entry = {r.mesh, r.textureId, r.emblemId, &item, r.scale, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -253,9 +262,9 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();
   if (!view.particles.empty()) {
-    const GpuMesh* box = &meshes_.Get(kParticleMesh);
+    const GpuMesh* box = &meshes_.Get(ParticleMesh());
     size_t first = instances_.size() / kInstanceFloats;
-    for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
+    for (const ParticleDraw& p : view.particles) PushInstance(p.model, Vec3(1), p.color, {0, 0, 1, 1});
     GLuint white = textures_.White();
     particles_.push_back({box, white, white, first, view.particles.size(), false, 0});
   }
@@ -265,8 +274,12 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
 void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
   if (meshes_.Size() <= forgetAbove_) return;
   meshesInUse_.clear();
-  for (const DrawItem& item : view.items) meshesInUse_.push_back(item.mesh);
-  meshesInUse_.push_back(kParticleMesh);
+  // Each part's mesh with its emblems and without: which it takes hangs on its material.
+  for (const DrawItem& item : view.items) {
+    meshesInUse_.push_back(ShareMesh(item.mesh, true).key);
+    meshesInUse_.push_back(ShareMesh(item.mesh, false).key);
+  }
+  meshesInUse_.push_back(ParticleMesh());
   std::sort(meshesInUse_.begin(), meshesInUse_.end());
   meshesInUse_.erase(std::unique(meshesInUse_.begin(), meshesInUse_.end()), meshesInUse_.end());
   meshes_.KeepOnly(meshesInUse_);

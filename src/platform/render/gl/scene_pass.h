@@ -30,6 +30,7 @@ class ScenePass {
     const GpuMesh* mesh;
     GLuint texture, emblem;
     const DrawItem* item;
+    Vec3 scale;  // the item's size on its mesh (see ShareMesh)
     float depth;
     bool inShadowMap;
     uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
@@ -54,6 +55,7 @@ class ScenePass {
   struct Resolved {
     MeshKey key;
     const GpuMesh* mesh = nullptr;
+    Vec3 scale{1, 1, 1};
     std::string texture, emblem;
     bool emblemShown = false, haveTextures = false;
     GLuint textureId = 0, emblemId = 0;
@@ -71,8 +73,10 @@ class ScenePass {
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void EmitOpaque();
-  void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
-  void WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform);
+  // An instance's record: `model` times the scale `scale`, the colour, the texture transform.
+  void PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform);
+  void WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+                     Vec4 uvTransform);
   Mat4 FitShadow(const FrameView& view);
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const FrameView& view);

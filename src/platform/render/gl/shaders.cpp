@@ -29,9 +29,13 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   mat3 m = mat3(model);
-  // Inverse transpose of rotation x scale, without an inverse.
-  vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vec3 n = m * (aNormal / max(scale2, vec3(1e-12)));
+  // Normals go through the inverse transpose, here as the cofactor matrix (the same up
+  // to the determinant, whose sign keeps a mirrored part's normals outward): meshes
+  // shared across sizes are stretched by their instance matrix, and the stretched
+  // surface's normals are not the stretched normals. A flat axis (scale 0) still
+  // gives the normal across it.
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vec3 n = cofactor * aNormal * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
   float len = length(n);
   n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
   vWorld = world.xyz;
