@@ -78,9 +78,8 @@ void ScenePass::FindUniforms() {
   // What never changes is set once: a program keeps its uniforms' values.
   glUseProgram(lit_);
   glUniform1f(at(lit_, "uShadowTexel"), 1.0f / kShadowSize);
-  glUniform1i(at(lit_, "uTexture"), 0);
+  glUniform1i(at(lit_, "uTextures"), 0);
   glUniform1i(at(lit_, "uShadowMap"), 1);
-  glUniform1i(at(lit_, "uEmblem"), 2);
   glUseProgram(0);
 }
 
@@ -94,22 +93,23 @@ ScenePass::~ScenePass() {
   glDeleteProgram(sky_);
 }
 
-void ScenePass::PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform) {
+void ScenePass::PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform,
+                             Vec2 layers) {
   instances_.resize(instances_.size() + kInstanceFloats);
-  WriteInstance(instances_.size() / kInstanceFloats - 1, model, scale, color, uvTransform);
+  WriteInstance(instances_.size() / kInstanceFloats - 1, model, scale, color, uvTransform, layers);
 }
 
 void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
-                              Vec4 uvTransform) {
+                              Vec4 uvTransform, Vec2 layers) {
   // The model matrix times the mesh's scale: its first three columns scaled.
   float* out = instances_.data() + index * kInstanceFloats;
   const float* m = glm::value_ptr(model);
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 4; ++r) out[4 * c + r] = m[4 * c + r] * scale[c];
   std::copy(m + 12, m + 16, out + 12);
-  const float rest[8] = {color.r,        color.g,        color.b,        color.a,
-                         uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w};
-  std::copy(rest, rest + 8, out + 16);
+  const float rest[10] = {color.r,       color.g,       color.b,       color.a,  uvTransform.x,
+                          uvTransform.y, uvTransform.z, uvTransform.w, layers.x, layers.y};
+  std::copy(rest, rest + 10, out + 16);
 }
 
 namespace {
@@ -155,7 +155,8 @@ void ScenePass::EmitOpaque() {
     for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
       const Entry& e = entries[i];
       const Material& mat = *e.item->material;
-      WriteInstance(index, e.item->model, e.scale, mat.color, MainTextureTransform(mat));
+      WriteInstance(index, e.item->model, e.scale, mat.color, MainTextureTransform(mat),
+                    {e.texture, e.emblem});
       bool shadows = e.item->castShadows && !mat.transparent;
       if (!opaque_.empty()) {
         Batch& b = opaque_.back();
@@ -166,7 +167,7 @@ void ScenePass::EmitOpaque() {
         }
       }
       if (!opaque_.empty() && opaque_.back().mesh == mesh) ++arrays;
-      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, arrays, e.inShadowMap});
+      opaque_.push_back({e.mesh, index, 1, shadows, arrays, e.inShadowMap});
     }
   }
 }
@@ -175,7 +176,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, e.scale, mat.color, MainTextureTransform(mat));
+    PushInstance(e.item->model, e.scale, mat.color, MainTextureTransform(mat), {e.texture, e.emblem});
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
@@ -184,15 +185,15 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
         continue;
       }
     }
-    batches.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, 0});
+    batches.push_back({e.mesh, index, 1, shadows, 0});
   }
 }
 
-GLuint ScenePass::EmblemOf(const Material& material, bool shown) {
+float ScenePass::EmblemOf(const Material& material, bool shown) {
   if (!shown || material.emblem.empty()) return textures_.White();
   auto it = emblems_.find(material.emblem);
   if (it != emblems_.end()) return it->second;
-  return emblems_[material.emblem] = textures_.Get(kEmblemPrefix + material.emblem);
+  return emblems_[material.emblem] = textures_.Layer(kEmblemPrefix + material.emblem);
 }
 
 void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry) {
@@ -205,17 +206,17 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.emblem = mat.emblem;
     r.emblemShown = emblems;
     r.haveTextures = true;
-    r.textureId = textures_.Get(mat.texture);
-    r.emblemId = EmblemOf(mat, emblems);
+    r.textureLayer = textures_.Layer(mat.texture);
+    r.emblemLayer = EmblemOf(mat, emblems);
     r.mesh = nullptr;  // with or without an emblem, the part may take another mesh
   }
   if (!r.mesh || !(r.key == item.mesh)) {
     r.key = item.mesh;
-    SharedMesh shared = ShareMesh(item.mesh, r.emblemId != textures_.White());
+    SharedMesh shared = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
     r.mesh = &meshes_.Get(shared.key);
     r.scale = shared.scale;
   }
-  *entry = {r.mesh, r.textureId, r.emblemId, &item, r.scale, 0, false, 0};
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.scale, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -246,15 +247,16 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       opaqueEntries_.push_back(e);
     }
   }
-  // By mesh (in the order of their shapes), then texture, emblem and whether the part
-  // casts a shadow, packed into one number: 21 bits each hold far more meshes and
-  // textures than a renderer makes (a texture name past them would only split a
-  // batch, as the batches compare the names themselves).
+  // By mesh (in the order of their shapes), whether the part casts a shadow (a batch
+  // each), then texture and emblem layer, packed into one number: 21 bits hold far
+  // more meshes than a renderer makes (a mesh past them would only split a batch, as
+  // the batches compare the meshes themselves).
   meshes_.Rank();
   for (Entry& e : opaqueEntries_) {
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | (uint64_t{e.texture} & kField) << 22 |
-              (uint64_t{e.emblem} & kField) << 1 | uint64_t{e.item->castShadows};
+    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{e.item->castShadows} << 42 |
+              (static_cast<uint64_t>(e.texture) & kField) << 21 |
+              (static_cast<uint64_t>(e.emblem) & kField);
   }
   std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
             [](const Entry& a, const Entry& b) { return a.order < b.order; });
@@ -264,9 +266,10 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   if (!view.particles.empty()) {
     const GpuMesh* box = &meshes_.Get(ParticleMesh());
     size_t first = instances_.size() / kInstanceFloats;
-    for (const ParticleDraw& p : view.particles) PushInstance(p.model, Vec3(1), p.color, {0, 0, 1, 1});
-    GLuint white = textures_.White();
-    particles_.push_back({box, white, white, first, view.particles.size(), false, 0});
+    const Vec2 white(textures_.White());
+    for (const ParticleDraw& p : view.particles)
+      PushInstance(p.model, Vec3(1), p.color, {0, 0, 1, 1}, white);
+    particles_.push_back({box, first, view.particles.size(), false, 0});
   }
   Emit(transparentEntries_, transparent_);
 }
@@ -315,53 +318,17 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 }
 
 void ScenePass::DrawCasters() {
-  // Depth alone: the map keeps the nearest surface whatever order the draws come in,
-  // so the casting batches of one mesh that follow one another in the instance buffer
-  // (a mesh in two textures) go in one draw, from the first of them in the map's
-  // volume to the last.
-  for (size_t i = 0; i < opaque_.size();) {
-    const Batch& b = opaque_[i];
-    size_t j = i + 1;
-    if (!b.shadows) {
-      i = j;
-      continue;
-    }
-    size_t end = b.first + b.count;
-    while (j < opaque_.size() && opaque_[j].mesh == b.mesh && opaque_[j].shadows &&
-           opaque_[j].first == end) {
-      end += opaque_[j].count;
-      ++j;
-    }
-    const Batch* from = nullptr;
-    size_t to = 0;
-    for (size_t k = i; k < j; ++k) {
-      if (!opaque_[k].inShadowMap) continue;
-      if (!from) from = &opaque_[k];
-      to = opaque_[k].first + opaque_[k].count;
-    }
-    if (from) {
-      BindInstances(*from->mesh, from->arrays, instanceBuffer_, from->first);
-      glDrawElementsInstanced(GL_TRIANGLES, from->mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                              static_cast<GLsizei>(to - from->first));
-    }
-    i = j;
+  for (const Batch& b : opaque_) {
+    if (!b.shadows || !b.inShadowMap) continue;
+    BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.count));
   }
   glBindVertexArray(0);
 }
 
 void ScenePass::DrawBatches(const std::vector<Batch>& batches) {
-  GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
-    if (b.texture != texture) {
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, b.texture);
-      texture = b.texture;
-    }
-    if (b.emblem != emblem) {
-      glActiveTexture(GL_TEXTURE2);
-      glBindTexture(GL_TEXTURE_2D, b.emblem);
-      emblem = b.emblem;
-    }
     BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
@@ -415,6 +382,8 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
   SetColor(litUniforms_.fogColor, Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
   float fogEnd = std::max(120.0f, std::min(view.farClip, 320.0f));
   glUniform2f(litUniforms_.fogRange, fogEnd * 0.3f, fogEnd);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.Array());
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
 }
@@ -464,9 +433,8 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   // WebGL refuses a draw into the shadow map while it is still bound for sampling.
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 }  // namespace engine::gl
