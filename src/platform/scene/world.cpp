@@ -269,6 +269,15 @@ void World::Revive(GameObject* object, Transform* parent) {
     if (!classLists_.empty()) AddToClassLists(c);
     c->OnAttach();
   }
+  // A live object has no destroyed children: those still retired leave it, to be
+  // revived in turn or reclaimed with the frame.
+  auto& children = object->transform_.children_;
+  for (size_t i = children.size(); i-- > 0;)
+    if (children[i]->gameObject()->retired_) {
+      children[i]->parent_ = nullptr;
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+      ++GameObject::activeEpoch_;
+    }
   // A new transform to the observer (the frame loop's interpolation), whose first
   // sight of it is the move under its parent, as with a copy.
   Transform& t = object->transform_;
