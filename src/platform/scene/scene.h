@@ -525,6 +525,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
+  // The behaviours as the frame loop walks them for per-frame and per-step calls: the
+  // same order, less those known to have no such call (the loop drops them).
+  std::vector<Behaviour*> updaters_, fixedUpdaters_;
   std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;

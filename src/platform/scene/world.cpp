@@ -94,8 +94,11 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
-  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
-  else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
+  if (auto* b = c->AsBehaviour()) {
+    behaviours_.push_back(b);
+    updaters_.push_back(b);
+    fixedUpdaters_.push_back(b);
+  } else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
     presenters_.push_back(static_cast<Presenter*>(c));
   if (!c->owner_->isTemplate_) {
     if (!classLists_.empty()) AddToClassLists(c);
@@ -411,9 +414,10 @@ void World::ReclaimDestroyed() {
   needsCompact_ = false;
   auto dead = [](GameObject* o) { return o->destroyed_; };
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), dead), objects_.end());
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [](Behaviour* b) { return b->destroyed_; }),
-                    behaviours_.end());
+  for (auto* list : {&behaviours_, &updaters_, &fixedUpdaters_})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [](Behaviour* b) { return b->destroyed_; }),
+                list->end());
   presenters_.erase(std::remove_if(presenters_.begin(), presenters_.end(),
                                    [](Component* c) { return c->destroyed_; }),
                     presenters_.end());
