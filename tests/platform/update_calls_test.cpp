@@ -24,7 +24,10 @@ class Caller : public Behaviour {
       spawn = false;
       world().CreateObject("Spawned")->AddComponent<Caller>();
     }
-    if (victim) Destroy(victim);
+    if (victim) {
+      Destroy(victim);
+      victim = nullptr;
+    }
   }
   void FixedUpdate() override { calls.push_back("fixed " + gameObject()->Name()); }
   bool spawn = false;
