@@ -102,9 +102,30 @@ TEST(RenderMesh, CacheKeyIgnoresRoundnessExceptOnRoundedBoxes) {
 
 namespace {
 
-// A shared unit mesh scaled to the part is the mesh built at the part's size: the same
-// points, texture and emblem coordinates, and normals that the inverse transpose of the
-// scale (a diagonal: dividing by it) turns into the built mesh's.
+// A vertex of a shared mesh as the lit shader places it in the part's space: scaled,
+// or for a rounded box put at its corner of the inner box (half size `scale`) and
+// pushed out by the radius, its texture coordinates from the point it was pushed from.
+MeshVertex Stretched(const MeshVertex& v, const SharedMesh& shared) {
+  MeshVertex out = v;
+  if (shared.radius <= 0) {
+    out.position = v.position * shared.scale;
+    out.normal = glm::normalize(v.normal / shared.scale);  // the inverse transpose
+    return out;
+  }
+  const float r = shared.radius;
+  const Vec3 inner = shared.scale, half = inner + Vec3(r);
+  out.position = v.position * inner + v.normal * r;
+  for (int k = 0; k < 2; ++k) {
+    const float code = v.rounding[k], t = v.rounding[2 + k];
+    const int axis = static_cast<int>(std::fabs(code) + 0.5f) - 1;
+    out.uv[k] = 0.5f + 0.5f * std::copysign(1.0f, code) * (inner[axis] + r * t) / half[axis];
+  }
+  out.emblemUv = out.uv * v.emblemUv;
+  return out;
+}
+
+// A shared mesh stretched to the part is the mesh built at the part's size: the same
+// points, normals, texture and emblem coordinates.
 TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
   const MeshKey kParts[] = {
       {Primitive::Box, {1, 2, 3}, 0},           {Primitive::Box, {6, 0.5f, 0.4f}, 0},
@@ -112,6 +133,10 @@ TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
       {Primitive::Plane, {10, 3, 4}, 0},        {Primitive::Cylinder, {0.5f, 2, 0.5f}, 0},
       {Primitive::Cylinder, {2, 0.2f, 1}, 0},   {Primitive::Cylinder, {1, 0, 1}, 0},
       {Primitive::Sphere, {2, 1, 0.5f}, 0},     {Primitive::Sphere, {1, 0, 1}, 0},
+      {Primitive::RoundedBox, {1.1f, 0.53f, 0.75f}, 0.08f},
+      {Primitive::RoundedBox, {0.4f, 0.4f, 2}, 5},  // round to the core on two axes
+      {Primitive::RoundedBox, {17, 0.45f, 5}, 0.15f},
+      {Primitive::RoundedBox, {1, 2, 1}, 0},        // no radius: a plain box
   };
   for (const MeshKey& part : kParts) {
     SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(part.shape) << " size "
@@ -121,12 +146,14 @@ TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
     ASSERT_EQ(unit.vertices.size(), built.vertices.size());
     EXPECT_EQ(unit.indices, built.indices);
     for (size_t i = 0; i < built.vertices.size(); ++i) {
-      const MeshVertex &b = built.vertices[i], &u = unit.vertices[i];
-      for (int a = 0; a < 3; ++a) EXPECT_NEAR(u.position[a] * shared.scale[a], b.position[a], 1e-5f);
-      EXPECT_EQ(u.uv, b.uv);
-      EXPECT_EQ(u.emblemUv, b.emblemUv) << "vertex " << i;
-      Vec3 n = glm::normalize(u.normal / shared.scale);
-      EXPECT_NEAR(glm::dot(n, b.normal), 1, 1e-5f) << "vertex " << i;
+      SCOPED_TRACE(testing::Message() << "vertex " << i);
+      const MeshVertex &b = built.vertices[i], u = Stretched(unit.vertices[i], shared);
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(u.position[a], b.position[a], 1e-5f);
+      EXPECT_NEAR(glm::dot(u.normal, b.normal), 1, 1e-5f);
+      for (int a = 0; a < 2; ++a) {
+        EXPECT_NEAR(u.uv[a], b.uv[a], 1e-5f);
+        EXPECT_NEAR(u.emblemUv[a], b.emblemUv[a], 1e-4f);
+      }
     }
   }
 }
@@ -149,13 +176,18 @@ TEST(RenderMesh, PartsShareAMeshByTheirEmblemCountsNotTheirSize) {
   SharedMesh flat = ShareMesh({Primitive::Box, {2, 0, 1}, 0}, true);
   EXPECT_EQ(flat.key.size, Vec3(1, 0, 1));
   EXPECT_EQ(flat.scale, Vec3(2, 1, 1));
-  // Rounded boxes and capsules keep their own mesh at their size.
-  for (Primitive shape : {Primitive::RoundedBox, Primitive::Capsule}) {
-    MeshKey part{shape, {1.2f, 0.8f, 0.6f}, shape == Primitive::RoundedBox ? 0.1f : 0};
-    SharedMesh own = ShareMesh(part, true);
-    EXPECT_EQ(own.key, part);
-    EXPECT_EQ(own.scale, Vec3(1));
-  }
+  // Rounded boxes share whatever their size and radius; the instance carries both.
+  SharedMesh small = ShareMesh({Primitive::RoundedBox, {1, 0.75f, 0.5f}, 0.1f}, true);
+  SharedMesh large = ShareMesh({Primitive::RoundedBox, {2, 1.5f, 1}, 0.25f}, true);
+  EXPECT_EQ(small.key, large.key);
+  EXPECT_EQ(large.radius, 0.25f);
+  EXPECT_EQ(large.scale, Vec3(0.75f, 0.5f, 0.25f));  // the inner box's half size
+  EXPECT_EQ(ShareMesh({Primitive::RoundedBox, {3, 1, 1}, 0}, true).key, key(Primitive::Box, {3, 1, 1}));
+  // Capsules keep their own mesh at their size (their caps stay round).
+  MeshKey capsule{Primitive::Capsule, {0.6f, 1.8f, 0.6f}, 0};
+  SharedMesh own = ShareMesh(capsule, true);
+  EXPECT_EQ(own.key, capsule);
+  EXPECT_EQ(own.scale, Vec3(1));
 }
 
 }  // namespace

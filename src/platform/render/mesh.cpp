@@ -97,6 +97,46 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float*
   }
 }
 
+// The shared mesh of rounded boxes (see ShareMesh): the grid of BuildBox with a
+// rounded edge, each point kept as the corner of the inner box it hangs from and the
+// direction it is pushed out along, both independent of the box's size and radius.
+void BuildRoundedShared(MeshData& m, const float* emblems) {
+  // Along a face's side: the side of the centre (-1, +1) and the tangent of the angle
+  // round the edge, in the order of Coordinates.
+  std::vector<Vec2> steps;
+  for (int k = kEdgeSteps; k >= 0; --k) steps.push_back({-1, std::tan(kPi / 4 * k / kEdgeSteps)});
+  for (int k = 0; k <= kEdgeSteps; ++k) steps.push_back({1, std::tan(kPi / 4 * k / kEdgeSteps)});
+  auto axisOf = [](Vec3 axis) {
+    return std::fabs(axis.x) > 0 ? 0.0f : std::fabs(axis.y) > 0 ? 1.0f : 2.0f;
+  };
+  for (int face = 0; face < 6; ++face) {
+    const Face& f = kFaces[face];
+    const int axis = face / 2;
+    const Vec2 counts(emblems[2 * axis], emblems[2 * axis + 1]);
+    const float au = axisOf(f.u) + 1, av = axisOf(f.v) + 1;
+    int base = static_cast<int>(m.vertices.size());
+    for (Vec2 b : steps) {
+      for (Vec2 a : steps) {
+        MeshVertex v;
+        v.position = f.n + f.u * a.x + f.v * b.x;
+        v.normal = glm::normalize(f.n + f.u * (a.x * a.y) + f.v * (b.x * b.y));
+        v.uv = Vec2(0);
+        v.emblemUv = counts;
+        v.rounding = Vec4(au * a.x, av * b.x, a.y, b.y);
+        m.vertices.push_back(v);
+      }
+    }
+    bool flip = glm::dot(glm::cross(f.u, f.v), f.n) < 0;
+    const int n = static_cast<int>(steps.size());
+    GridIndices(m, base, n, n, flip);
+  }
+}
+
+// The corner radius of a rounded box: at most half its smallest side.
+float RoundedRadius(float roundness, Vec3 size) {
+  return std::max(0.0f, std::min({roundness, size.x / 2, size.y / 2, size.z / 2}));
+}
+
 // Around a cylinder's side (half size `half`), as many emblems as the height fits into
 // the girth.
 float AroundEmblems(Vec3 half) { return EmblemCount(kPi * (half.x + half.z), 2 * half.y); }
@@ -207,8 +247,21 @@ MeshKey KeyOf(const MeshPart& part) {
 }
 
 SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
-  if (part.shape == Primitive::RoundedBox || part.shape == Primitive::Capsule) return {part, {1, 1, 1}};
+  if (part.shape == Primitive::Capsule) return {part, {1, 1, 1}};
   Vec3 size = glm::abs(part.size);
+  if (part.shape == Primitive::RoundedBox) {
+    const float r = RoundedRadius(part.roundness, size);
+    // Without a radius it is a plain box.
+    if (!(r > 0)) return ShareMesh({Primitive::Box, size, 0}, emblems);
+    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0}, glm::max(size * 0.5f - Vec3(r), Vec3(0)), r};
+    for (int axis = 0; axis < 3; ++axis) {
+      const Face& f = kFaces[2 * axis];
+      Vec2 counts = emblems ? FaceEmblems(Along(f.u, size * 0.5f), Along(f.v, size * 0.5f)) : Vec2(1);
+      out.key.emblems[2 * axis] = counts.x;
+      out.key.emblems[2 * axis + 1] = counts.y;
+    }
+    return out;
+  }
   if (part.shape == Primitive::Plane) size.y = 0;  // a plane is flat whatever its height
   SharedMesh out;
   out.key.shape = part.shape;
@@ -238,11 +291,10 @@ MeshData BuildMesh(const MeshKey& key) {
   const float* emblems = fitted ? nullptr : key.emblems.data();
   switch (key.shape) {
     case Primitive::Box: BuildBox(m, size, 0, false, emblems); break;
-    case Primitive::RoundedBox: {
-      float r = std::min({key.roundness, size.x / 2, size.y / 2, size.z / 2});
-      BuildBox(m, size, std::max(0.0f, r), false, nullptr);
+    case Primitive::RoundedBox:
+      if (emblems) BuildRoundedShared(m, emblems);
+      else BuildBox(m, size, RoundedRadius(key.roundness, size), false, nullptr);
       break;
-    }
     case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true, emblems); break;
     case Primitive::Cylinder: BuildCylinder(m, size, key.emblems[0]); break;
     case Primitive::Capsule: BuildCapsule(m, size); break;

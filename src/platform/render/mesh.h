@@ -18,6 +18,13 @@ struct MeshVertex {
   // Coordinates for a colour's emblem: whole emblems across each face, kept close to
   // square whatever the face's proportions (a long crossbar shows a row of them).
   Vec2 emblemUv;
+  // Only in the shared mesh of rounded boxes (see ShareMesh), whose texture
+  // coordinates the shader works out from the part's inner box and corner radius:
+  // the axis along the face's u and v, as (axis + 1) times the side of the face's
+  // centre the vertex lies on, and how far the vertex lies round the edge on each,
+  // as the tangent of its angle. `uv` is unused there and `emblemUv` holds the face's
+  // emblem counts.
+  Vec4 rounding{0};
 };
 
 struct MeshData {
@@ -54,13 +61,17 @@ MeshData BuildMesh(const MeshKey& key);
 // same surface, texture and emblem coordinates as a mesh built at the size, and normals
 // that the shader's inverse transpose of the instance matrix turns into the scaled
 // surface's. An axis of size 0 stays flat in the mesh and is not scaled. Rounded boxes
-// (their corner radius is absolute) and capsules (their caps stay round) keep a mesh
-// per size, scale 1. A part that shows no emblem (`emblems` false: its emblem texture
-// is plain white) has no use for the emblem coordinates and takes the mesh of one
-// emblem a face.
+// share one mesh too, its corner radius being absolute: each vertex is a corner of the
+// unit cube (its position, signs) and a direction out of it (its normal), and the
+// shader puts it at the corner of the part's inner box pushed out by the radius
+// (`radius`, with `scale` the inner box's half size; see MeshVertex::rounding).
+// Capsules (their caps stay round) keep a mesh per size, scale 1. A part that shows
+// no emblem (`emblems` false: its emblem texture is plain white) has no use for the
+// emblem coordinates and takes the mesh of one emblem a face.
 struct SharedMesh {
   MeshKey key;
   Vec3 scale{1, 1, 1};
+  float radius = 0;  // above 0 only for a rounded box
 };
 SharedMesh ShareMesh(const MeshKey& part, bool emblems);
 

@@ -50,6 +50,9 @@ GLuint MakeVertexArray(const GpuMesh& m) {
   glEnableVertexAttribArray(kEmblemUvAttribute);
   glVertexAttribPointer(kEmblemUvAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, emblemUv)));
+  glEnableVertexAttribArray(kRoundingAttribute);
+  glVertexAttribPointer(kRoundingAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, rounding)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
   for (GLuint a : {3u, 4u, 5u, 6u, 7u, 8u, kLayersAttribute}) {
     glEnableVertexAttribArray(a);

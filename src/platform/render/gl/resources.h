@@ -99,9 +99,13 @@ inline constexpr GLuint kEmblemUvAttribute = 9;
 void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, size_t first);
 
 // Floats per instance: model matrix, colour, texture transform, then the layers of its
-// texture and its emblem (see TextureCache).
+// texture and its emblem (see TextureCache). The model matrix's last row, always
+// (0, 0, 0, 1) for a part, carries instead a rounded box's inner half size and corner
+// radius (zeros for every other shape; see ShareMesh); the shaders restore it.
 inline constexpr size_t kInstanceFloats = 26;
 // The vertex attribute of the layers, after the emblem coordinates.
 inline constexpr GLuint kLayersAttribute = 10;
+// The vertex attribute of a rounded box's vertex (MeshVertex::rounding).
+inline constexpr GLuint kRoundingAttribute = 11;
 
 }  // namespace engine::gl

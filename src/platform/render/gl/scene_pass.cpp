@@ -93,20 +93,26 @@ ScenePass::~ScenePass() {
   glDeleteProgram(sky_);
 }
 
-void ScenePass::PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform,
+void ScenePass::PushInstance(const Mat4& model, Vec4 stretch, const Color& color, Vec4 uvTransform,
                              Vec2 layers) {
   instances_.resize(instances_.size() + kInstanceFloats);
-  WriteInstance(instances_.size() / kInstanceFloats - 1, model, scale, color, uvTransform, layers);
+  WriteInstance(instances_.size() / kInstanceFloats - 1, model, stretch, color, uvTransform, layers);
 }
 
-void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec4 stretch, const Color& color,
                               Vec4 uvTransform, Vec2 layers) {
-  // The model matrix times the mesh's scale: its first three columns scaled.
+  // The model matrix times the mesh's scale (its first three columns scaled), or for a
+  // rounded box the matrix as it is, with the box's inner half size and radius in its
+  // last row (see kInstanceFloats).
   float* out = instances_.data() + index * kInstanceFloats;
   const float* m = glm::value_ptr(model);
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 4; ++r) out[4 * c + r] = m[4 * c + r] * scale[c];
-  std::copy(m + 12, m + 16, out + 12);
+  const bool rounded = stretch.w > 0;
+  for (int c = 0; c < 3; ++c) {
+    const float scale = rounded ? 1.0f : stretch[c];
+    for (int r = 0; r < 3; ++r) out[4 * c + r] = m[4 * c + r] * scale;
+  }
+  std::copy(m + 12, m + 15, out + 12);
+  for (int c = 0; c < 4; ++c) out[4 * c + 3] = rounded ? stretch[c] : 0.0f;
   const float rest[10] = {color.r,       color.g,       color.b,       color.a,  uvTransform.x,
                           uvTransform.y, uvTransform.z, uvTransform.w, layers.x, layers.y};
   std::copy(rest, rest + 10, out + 16);
@@ -155,7 +161,7 @@ void ScenePass::EmitOpaque() {
     for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
       const Entry& e = entries[i];
       const Material& mat = *e.item->material;
-      WriteInstance(index, e.item->model, e.scale, mat.color, MainTextureTransform(mat),
+      WriteInstance(index, e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
                     {e.texture, e.emblem});
       bool shadows = e.item->castShadows && !mat.transparent;
       if (!opaque_.empty()) {
@@ -176,7 +182,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, e.scale, mat.color, MainTextureTransform(mat), {e.texture, e.emblem});
+    PushInstance(e.item->model, e.stretch, mat.color, MainTextureTransform(mat), {e.texture, e.emblem});
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
@@ -214,9 +220,9 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.key = item.mesh;
     SharedMesh shared = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
     r.mesh = &meshes_.Get(shared.key);
-    r.scale = shared.scale;
+    r.stretch = Vec4(shared.scale, shared.radius);
   }
-  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.scale, 0, false, 0};
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -268,7 +274,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     size_t first = instances_.size() / kInstanceFloats;
     const Vec2 white(textures_.White());
     for (const ParticleDraw& p : view.particles)
-      PushInstance(p.model, Vec3(1), p.color, {0, 0, 1, 1}, white);
+      PushInstance(p.model, Vec4(1, 1, 1, 0), p.color, {0, 0, 1, 1}, white);
     particles_.push_back({box, first, view.particles.size(), false, 0});
   }
   Emit(transparentEntries_, transparent_);

@@ -30,7 +30,7 @@ class ScenePass {
     const GpuMesh* mesh;
     float texture, emblem;  // layers (see TextureCache)
     const DrawItem* item;
-    Vec3 scale;  // the item's size on its mesh (see ShareMesh)
+    Vec4 stretch;  // the item's scale on its mesh and a rounded box's radius (see ShareMesh)
     float depth;
     bool inShadowMap;
     uint64_t order;  // opaque parts: mesh rank, casting shadows, texture, emblem
@@ -53,7 +53,7 @@ class ScenePass {
   struct Resolved {
     MeshKey key;
     const GpuMesh* mesh = nullptr;
-    Vec3 scale{1, 1, 1};
+    Vec4 stretch{1, 1, 1, 0};
     std::string texture, emblem;
     bool emblemShown = false, haveTextures = false;
     float textureLayer = 0, emblemLayer = 0;
@@ -71,11 +71,12 @@ class ScenePass {
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void EmitOpaque();
-  // An instance's record: `model` times the scale `scale`, the colour, the texture
-  // transform, the layers of the texture and the emblem.
-  void PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform,
+  // An instance's record: `model` on a shared mesh stretched by `stretch` (a
+  // SharedMesh's scale and radius), the colour, the texture transform, the layers of
+  // the texture and the emblem.
+  void PushInstance(const Mat4& model, Vec4 stretch, const Color& color, Vec4 uvTransform,
                     Vec2 layers);
-  void WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+  void WriteInstance(size_t index, const Mat4& model, Vec4 stretch, const Color& color,
                      Vec4 uvTransform, Vec2 layers);
   Mat4 FitShadow(const FrameView& view);
   void DrawShadows(const Mat4& lightViewProjection);

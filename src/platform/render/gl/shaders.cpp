@@ -16,6 +16,7 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 layout(location = 9) in vec2 aEmblemUv;
 layout(location = 10) in vec2 aLayers;  // of the texture and the emblem
+layout(location = 11) in vec4 aRounding;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
@@ -28,8 +29,23 @@ flat out vec2 vLayers;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
+  mat4 model = mat4(vec4(aModel0.xyz, 0.0), vec4(aModel1.xyz, 0.0), vec4(aModel2.xyz, 0.0),
+                    vec4(aModel3.xyz, 1.0));
+  // A rounded box: the inner box's half size and the corner radius (see the instance record in resources.h).
+  vec4 rounded = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
+  vec3 local = aPosition;
+  vec2 uv = aUv, emblemUv = aEmblemUv;
+  if (rounded.w > 0.0) {
+    local = aPosition * rounded.xyz + aNormal * rounded.w;
+    // Across each side of a face as a box's face runs 0..1, from the point of the flat
+    // grid the vertex was pushed out from.
+    vec3 halfSize = rounded.xyz + rounded.w;
+    int u = int(abs(aRounding.x) + 0.5) - 1, v = int(abs(aRounding.y) + 0.5) - 1;
+    uv = 0.5 + 0.5 * vec2(sign(aRounding.x) * (rounded[u] + rounded.w * aRounding.z) / halfSize[u],
+                          sign(aRounding.y) * (rounded[v] + rounded.w * aRounding.w) / halfSize[v]);
+    emblemUv = uv * aEmblemUv;
+  }
+  vec4 world = model * vec4(local, 1.0);
   mat3 m = mat3(model);
   // Normals go through the inverse transpose, here as the cofactor matrix (the same up
   // to the determinant, whose sign keeps a mirrored part's normals outward): meshes
@@ -42,8 +58,8 @@ void main() {
   n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
   vWorld = world.xyz;
   vNormal = n;
-  vUv = aUv * aUvTransform.zw + aUvTransform.xy;
-  vEmblemUv = aEmblemUv;
+  vUv = uv * aUvTransform.zw + aUvTransform.xy;
+  vEmblemUv = emblemUv;
   vLayers = aLayers;
   vColor = aColor;
   // Slope-scaled: a face grazed by the sun samples the map farther out along its
@@ -112,14 +128,19 @@ void main() {
 
 const char* const kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 uniform mat4 uLightViewProjection;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uLightViewProjection * model * vec4(aPosition, 1.0);
+  mat4 model = mat4(vec4(aModel0.xyz, 0.0), vec4(aModel1.xyz, 0.0), vec4(aModel2.xyz, 0.0),
+                    vec4(aModel3.xyz, 1.0));
+  // A rounded box's vertex, as the lit shader places it.
+  vec4 rounded = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
+  vec3 local = rounded.w > 0.0 ? aPosition * rounded.xyz + aNormal * rounded.w : aPosition;
+  gl_Position = uLightViewProjection * model * vec4(local, 1.0);
 }
 )";
 
