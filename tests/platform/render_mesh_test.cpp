@@ -182,7 +182,8 @@ TEST(RenderMesh, PartsShareAMeshByTheirEmblemCountsNotTheirSize) {
   EXPECT_EQ(small.key, large.key);
   EXPECT_EQ(large.radius, 0.25f);
   EXPECT_EQ(large.scale, Vec3(0.75f, 0.5f, 0.25f));  // the inner box's half size
-  EXPECT_EQ(ShareMesh({Primitive::RoundedBox, {3, 1, 1}, 0}, true).key, key(Primitive::Box, {3, 1, 1}));
+  EXPECT_EQ(ShareMesh({Primitive::RoundedBox, {3, 1, 1}, 0}, true).key,
+            key(Primitive::Box, {3, 1, 1}));
   // Capsules keep their own mesh at their size (their caps stay round).
   MeshKey capsule{Primitive::Capsule, {0.6f, 1.8f, 0.6f}, 0};
   SharedMesh own = ShareMesh(capsule, true);

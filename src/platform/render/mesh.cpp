@@ -132,6 +132,16 @@ void BuildRoundedShared(MeshData& m, const float* emblems) {
   }
 }
 
+// The emblem counts of a box of half size `half` into `key` (one a face without emblems).
+void SetFaceEmblems(MeshKey& key, Vec3 half, bool emblems) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const Face& f = kFaces[2 * axis];
+    Vec2 counts = emblems ? FaceEmblems(Along(f.u, half), Along(f.v, half)) : Vec2(1);
+    key.emblems[2 * axis] = counts.x;
+    key.emblems[2 * axis + 1] = counts.y;
+  }
+}
+
 // The corner radius of a rounded box: at most half its smallest side.
 float RoundedRadius(float roundness, Vec3 size) {
   return std::max(0.0f, std::min({roundness, size.x / 2, size.y / 2, size.z / 2}));
@@ -253,13 +263,9 @@ SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
     const float r = RoundedRadius(part.roundness, size);
     // Without a radius it is a plain box.
     if (!(r > 0)) return ShareMesh({Primitive::Box, size, 0}, emblems);
-    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0}, glm::max(size * 0.5f - Vec3(r), Vec3(0)), r};
-    for (int axis = 0; axis < 3; ++axis) {
-      const Face& f = kFaces[2 * axis];
-      Vec2 counts = emblems ? FaceEmblems(Along(f.u, size * 0.5f), Along(f.v, size * 0.5f)) : Vec2(1);
-      out.key.emblems[2 * axis] = counts.x;
-      out.key.emblems[2 * axis + 1] = counts.y;
-    }
+    const Vec3 inner = glm::max(size * 0.5f - Vec3(r), Vec3(0));
+    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0}, inner, r};
+    SetFaceEmblems(out.key, size * 0.5f, emblems);
     return out;
   }
   if (part.shape == Primitive::Plane) size.y = 0;  // a plane is flat whatever its height
@@ -272,12 +278,7 @@ SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
   }
   const Vec3 half = out.key.size * out.scale * 0.5f;
   if (part.shape == Primitive::Box || part.shape == Primitive::Plane) {
-    for (int axis = 0; axis < 3; ++axis) {
-      const Face& f = kFaces[2 * axis];
-      Vec2 counts = emblems ? FaceEmblems(Along(f.u, half), Along(f.v, half)) : Vec2(1);
-      out.key.emblems[2 * axis] = counts.x;
-      out.key.emblems[2 * axis + 1] = counts.y;
-    }
+    SetFaceEmblems(out.key, half, emblems);
   } else if (part.shape == Primitive::Cylinder) {
     out.key.emblems[0] = emblems ? AroundEmblems(half) : 1.0f;
   }

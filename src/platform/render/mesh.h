@@ -1,6 +1,7 @@
 // Meshes built in code from the primitives of MeshPart: positions, unit normals and
 // texture coordinates, triangles wound counter-clockwise seen from outside. A mesh
-// is centred on its part's centre and spans the part's size.
+// is centred on its part's centre and spans the part's size, or, shared by parts of
+// many sizes, is stretched to each by the renderer (see ShareMesh).
 #pragma once
 
 #include "platform/render/render.h"
@@ -37,9 +38,9 @@ struct MeshKey {
   Primitive shape = Primitive::Box;
   Vec3 size{1, 1, 1};
   float roundness = 0;  // only rounded boxes keep it
-  // Whole emblems across the faces of a unit mesh that parts of other sizes share
-  // (see ShareMesh), as their own proportions fit them: (u, v) on the faces across x,
-  // y and z of a box or plane, or [0] around a cylinder's side. All 0 for a mesh
+  // Whole emblems across the faces of a mesh that parts of many sizes share (see
+  // ShareMesh), as their proportions fit them: (u, v) on the faces across x, y and z
+  // of a box, rounded box or plane, or [0] around a cylinder's side. All 0 for a mesh
   // built at its part's size, which works them out from that size.
   std::array<float, 6> emblems{};
 

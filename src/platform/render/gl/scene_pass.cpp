@@ -96,7 +96,8 @@ ScenePass::~ScenePass() {
 void ScenePass::PushInstance(const Mat4& model, Vec4 stretch, const Color& color, Vec4 uvTransform,
                              Vec2 layers) {
   instances_.resize(instances_.size() + kInstanceFloats);
-  WriteInstance(instances_.size() / kInstanceFloats - 1, model, stretch, color, uvTransform, layers);
+  const size_t index = instances_.size() / kInstanceFloats - 1;
+  WriteInstance(index, model, stretch, color, uvTransform, layers);
 }
 
 void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec4 stretch, const Color& color,
@@ -129,11 +130,13 @@ Vec4 MainTextureTransform(const Material& mat) {
 void ScenePass::EmitOpaque() {
   // Each mesh's opaque instances go to a region of the buffer that stays where it is
   // from frame to frame, so that its vertex array's instance pointers stay valid (in
-  // the browser every re-pointing is six calls out of the module). A mesh with more
+  // the browser every re-pointing is seven calls out of the module). A mesh with more
   // instances than its region holds moves to a larger one at the end; once the
-  // regions hold more than twice what is drawn, they are laid out afresh.
+  // regions hold half as much again as is drawn, they are laid out afresh. The slack
+  // is small: with meshes shared across sizes a few regions hold every instance, and
+  // all of the span is uploaded each frame.
   const std::vector<Entry>& entries = opaqueEntries_;
-  if (span_ > 2 * entries.size() + 256) {
+  if (span_ > entries.size() + entries.size() / 2 + 64) {
     ++generation_;
     span_ = 0;
   }
@@ -144,7 +147,7 @@ void ScenePass::EmitOpaque() {
     const size_t n = j - i;
     Region& r = regions_[entries[i].mesh];
     if (r.generation != generation_ || r.capacity < n) {
-      r = {span_, n + n / 2 + 2, generation_};
+      r = {span_, n + n / 8 + 2, generation_};
       span_ += r.capacity;
     }
     runBases_.push_back(r.base);
@@ -182,7 +185,8 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, e.stretch, mat.color, MainTextureTransform(mat), {e.texture, e.emblem});
+    PushInstance(e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
+                 {e.texture, e.emblem});
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();

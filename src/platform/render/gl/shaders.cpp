@@ -31,7 +31,8 @@ out vec4 vShadow;
 void main() {
   mat4 model = mat4(vec4(aModel0.xyz, 0.0), vec4(aModel1.xyz, 0.0), vec4(aModel2.xyz, 0.0),
                     vec4(aModel3.xyz, 1.0));
-  // A rounded box: the inner box's half size and the corner radius (see the instance record in resources.h).
+  // A rounded box's inner half size and corner radius, carried in the matrix's last
+  // row (see kInstanceFloats); zeros for every other shape.
   vec4 rounded = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
   vec3 local = aPosition;
   vec2 uv = aUv, emblemUv = aEmblemUv;
