@@ -233,6 +233,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e, bool unwritten);
+  bool TakeRayEntry(RayEntry& e, const ColliderProxy& p);
   bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
                 Vec3* n) const;
 };
@@ -279,6 +280,26 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
     }
   }
   return p;
+}
+
+// ReadParams(c, kind) == p, without making the values: asked of every moved collider
+// at every read, and of every piece by its rays and bounds.
+inline bool SameParams(const Collider* c, phys::ShapeKind kind, const ShapeParams& p) {
+  if (!(c->center == p.center)) return false;
+  switch (kind) {
+    case phys::ShapeKind::Box:
+      return static_cast<const BoxCollider*>(c)->size == p.size && p.radius == 0 &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Sphere:
+      return static_cast<const SphereCollider*>(c)->radius == p.radius && p.size == Vec3(0) &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Capsule: {
+      auto* cc = static_cast<const CapsuleCollider*>(c);
+      return cc->radius == p.radius && cc->height == p.height && cc->direction == p.direction &&
+             p.size == Vec3(0);
+    }
+  }
+  return false;
 }
 
 // A collider's layer as a bit of a layer mask.

@@ -43,6 +43,13 @@ Vec3 Freeze(const Rigidbody& rb, Vec3 w) {
           rb.freezeRotationZ ? 0.0f : w.z};
 }
 
+// Every coordinate finite and within 1e18: lengths of differences of such points
+// (and their sums) stay finite.
+inline bool Modest(Vec3 v) {
+  constexpr float kMost = 1e18f;
+  return std::fabs(v.x) <= kMost && std::fabs(v.y) <= kMost && std::fabs(v.z) <= kMost;
+}
+
 template <class T>
 auto FindKey(std::vector<T>& list, uint64_t a, uint64_t b) {
   auto it = std::lower_bound(list.begin(), list.end(), std::pair(a, b),
@@ -179,6 +186,11 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     // Made by this step's PrepareBodies, which the trigger pass may come without.
     const phys::SolverBody* sb = sweep ? &solverBodies[b.solver] : nullptr;
     const Vec3 com = b.com;
+    // The body's turn over the step, and whether a part's reach below is surely finite
+    // (every coordinate within 1e18, so no square overflows): then a body that does
+    // not turn (the character) grows no box for spin, and the reach is not worked out.
+    const float turn = sweep ? glm::length(sb->w) * dt : 0.0f;
+    const bool steadyCom = sweep && turn == 0 && Modest(com);
     phys::Aabb box = bodyBoxes[body];
     for (; k < n; ++k) {
       const ColliderProxy& p = proxy[parts[k]];
@@ -196,9 +208,12 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       }
       phys::Aabb mine = p.aabb;
       if (sweep) {
-        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-        float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
-        float spin = glm::length(sb->w) * dt * reach;
+        float spin = 0;
+        if (!steadyCom || !Modest(p.aabb.min) || !Modest(p.aabb.max)) {
+          Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+          float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
+          spin = turn * reach;
+        }
         mine = p.aabb.Swept(sb->v * dt).Expanded(kBaseMargin + spin);
       }
       boxOut[k] = mine;
