@@ -226,6 +226,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  bool NothingNear(const BodyProxy& b, Vec3 comMove) const;
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
   // raycast.cpp

@@ -395,6 +395,24 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers) {
   contacts.swap(nextContacts);
 }
 
+// Whether no still collider can lie near the path of any part of `b`, a body that
+// does not turn, moving by `comMove`: then no ray below is cast, and no part's path
+// need be measured. Without a turn each part's path runs from its centre, inside
+// its body's box from this step's pair search, to that centre moved by comMove
+// (give or take a rounding far below the slack). That box swept by the move, grown
+// by more than the slack below, holds every path and the slack around it; the tree
+// is asked on every layer.
+bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
+  const phys::Aabb& own = bodyBoxes[static_cast<size_t>(&b - bodies.data())];
+  if (!own.Ordered() || !Modest(own.min) || !Modest(own.max) || !Modest(comMove)) return false;
+  const phys::Aabb path = own.Swept(comMove);
+  const Vec3 far = glm::max(glm::abs(path.min), glm::abs(path.max));
+  const float slack = 2e-3f + 2e-5f * (std::max({far.x, far.y, far.z}) + glm::length(comMove));
+  bool any = false;
+  tree.Query(path.Expanded(slack), [&](int) { any = true; });
+  return !any;
+}
+
 // How much of its move a fast body may make before the centre of one of its
 // colliders would cross the surface of a still collider: the centre stops its own
 // inner radius short of the surface, and the contacts of the next step take over.
@@ -409,6 +427,7 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   // leave a finite component other than zero as it was, so such an arm is kept.
   const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
   const Vec3 moved = b.com + comMove;
+  if (noTurn && NothingNear(b, comMove)) return fraction;
   sweeps.clear();
   phys::Aabb around{Vec3(1e30f), Vec3(-1e30f)};
   uint32_t meets = 0;
