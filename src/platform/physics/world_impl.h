@@ -223,6 +223,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
   phys::Aabb CandidateBox(int first, int end) const;
+  bool QuietRun(size_t first, size_t end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
   float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);

@@ -143,6 +143,29 @@ phys::Aabb PhysicsWorld::Impl::CandidateBox(int first, int end) const {
   return box;
 }
 
+// In the trigger pass, whether the body colliders [first, end) (one body's) hold no
+// shown trigger, share one list of answers from the tree holding no trigger, and
+// have no shown trigger on any body in nearBodies: the stack carried through open
+// track, whose parts then meet no trigger through those answers.
+bool PhysicsWorld::Impl::QuietRun(size_t first, size_t end) const {
+  const int lo = firstCandidate[first], hi = endCandidate[first];
+  // The lists are laid out in order, so the first and last parts asking with the
+  // same list means every part between does.
+  if (firstCandidate[end - 1] != lo || endCandidate[end - 1] != hi) return false;
+  for (size_t m = first; m < end; ++m)
+    if (present[m] && triggerOf[m]) return false;
+  for (int c = lo; c < hi; ++c)
+    if (proxies[static_cast<size_t>(candidates[c])].collider->isTrigger) return false;
+  for (int ob : nearBodies) {
+    const BodyProxy& other = bodies[static_cast<size_t>(ob)];
+    for (int c = 0; c < other.colliderCount; ++c) {
+      const auto m = static_cast<size_t>(other.firstCollider + c);
+      if (present[m] && triggerOf[m]) return false;
+    }
+  }
+  return true;
+}
+
 // Pairs of a body collider with anything it may touch: contacts (neither side a
 // trigger, one side dynamic) with the boxes swept over the step, or trigger
 // overlaps (one side a trigger) at the poses after the step. The tree is asked once
@@ -252,6 +275,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   }
   int aroundFirst = -1, aroundEnd = -1;  // the answers `around` holds
   phys::Aabb around;
+  bool quiet = false;  // see below
   for (size_t k = 0, end = 0; k < n; ++k) {
     if (k == end) {
       // A new run: the other bodies whose box meets this body's. Only they can hold a
@@ -266,8 +290,13 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       for (size_t ob = 0; ob < bodies.size(); ++ob)
         if (static_cast<int>(ob) != body && (!ordered || bodyBoxes[ob].Overlaps(own)))
           nearBodies.push_back(static_cast<int>(ob));
+      if (triggers) quiet = QuietRun(k, end);
     }
     if (!usable[k]) continue;
+    // A trigger pair needs a trigger on one side: none in a quiet run, nor among the
+    // answers its parts share, nor on the bodies near it. A part whose box lies within
+    // the box it asked with takes only those answers, and so pairs with nothing.
+    if (quiet && queried[k].Contains(boxes[k])) continue;
     int i = bodyColliders[k];
     bool iTrigger = triggerOf[k];
     int layer = layerOf[k];
