@@ -169,6 +169,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<std::pair<int, int>> pairs;
   std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
   std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
+  std::vector<char> bodyBoxHolds;     // per body: each part's box there holds its own
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
   std::vector<int> nearBodies;  // the bodies near the one whose colliders are paired

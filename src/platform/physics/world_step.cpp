@@ -189,6 +189,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   layerOf.resize(n);
   triggerOf.resize(n);
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
+  bodyBoxHolds.assign(bodies.size(), 1);
   // A run of one body's colliders at a time: each one's box, and the body's box grown
   // in a local over the run (the same unions in the same order). Written through
   // plain pointers: a store to a list of chars could be any object, the lists
@@ -214,6 +215,8 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     // not turn (the character) grows no box for spin, and the reach is not worked out.
     const float turn = sweep ? glm::length(sb->w) * dt : 0.0f;
     const bool steadyCom = sweep && turn == 0 && Modest(com);
+    // Whether every shown part's box below holds the part's own (see NothingNear).
+    bool holds = steadyCom && Modest(sb->v * dt);
     phys::Aabb box = bodyBoxes[body];
     for (; k < n; ++k) {
       const ColliderProxy& p = proxy[parts[k]];
@@ -233,6 +236,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       if (sweep) {
         float spin = 0;
         if (!steadyCom || !Modest(p.aabb.min) || !Modest(p.aabb.max)) {
+          holds = false;
           Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
           float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
           spin = turn * reach;
@@ -243,6 +247,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       box = box.Union(mine);
     }
     bodyBoxes[body] = box;
+    if (!holds) bodyBoxHolds[body] = 0;
   }
   if (fresh) {
     // A body's colliders sit together in the list. A body of many parts (the
@@ -427,13 +432,16 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers) {
 // Whether no still collider can lie near the path of any part of `b`, a body that
 // does not turn, moving by `comMove`: then no ray below is cast, and no part's path
 // need be measured. Without a turn each part's path runs from its centre, inside
-// its body's box from this step's pair search, to that centre moved by comMove
-// (give or take a rounding far below the slack). That box swept by the move, grown
-// by more than the slack below, holds every path and the slack around it; the tree
-// is asked on every layer.
+// its body's box from this step's pair search (when every part's box there held its
+// own: bodyBoxHolds), to that centre moved by comMove (give or take a rounding far
+// below the slack). That box swept by the move, grown by more than the slack below,
+// holds every path and the slack around it; the tree is asked on every layer.
 bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
-  const phys::Aabb& own = bodyBoxes[static_cast<size_t>(&b - bodies.data())];
-  if (!own.Ordered() || !Modest(own.min) || !Modest(own.max) || !Modest(comMove)) return false;
+  const auto index = static_cast<size_t>(&b - bodies.data());
+  const phys::Aabb& own = bodyBoxes[index];
+  if (!bodyBoxHolds[index] || !own.Ordered() || !Modest(own.min) || !Modest(own.max) ||
+      !Modest(comMove))
+    return false;
   const phys::Aabb path = own.Swept(comMove);
   const Vec3 far = glm::max(glm::abs(path.min), glm::abs(path.max));
   const float slack = 2e-3f + 2e-5f * (std::max({far.x, far.y, far.z}) + glm::length(comMove));
