@@ -445,9 +445,7 @@ bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
   const phys::Aabb path = own.Swept(comMove);
   const Vec3 far = glm::max(glm::abs(path.min), glm::abs(path.max));
   const float slack = 2e-3f + 2e-5f * (std::max({far.x, far.y, far.z}) + glm::length(comMove));
-  bool any = false;
-  tree.Query(path.Expanded(slack), [&](int) { any = true; });
-  return !any;
+  return !tree.Any(path.Expanded(slack));
 }
 
 // How much of its move a fast body may make before the centre of one of its
@@ -498,9 +496,7 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     // box test: when the tree holds none (the stack in the open), no ray is cast.
     const Vec3 far = glm::max(glm::abs(around.min), glm::abs(around.max));
     const float slack = 1e-3f + 1e-5f * (std::max({far.x, far.y, far.z}) + longest);
-    bool any = false;
-    tree.Query(around.Expanded(slack), meets, [&](int) { any = true; });
-    if (!any) return fraction;
+    if (!tree.Any(around.Expanded(slack), meets)) return fraction;
   }
   for (const Sweep& w : sweeps) {
     const Vec3 from = w.from, dir = w.dir;
