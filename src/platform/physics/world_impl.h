@@ -83,6 +83,7 @@ struct BodyProxy {
   Vec3 lastPosition{0, 0, 0};  // for a kinematic body's velocity
   bool hasLast = false;
   int firstCollider = 0, colliderCount = 0;  // range of bodyColliders
+  uint8_t nearWait = 0;  // steps before its sweep shortcut is tried again
 };
 
 struct OverlapRecord {
@@ -227,7 +228,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   bool QuietRun(size_t first, size_t end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
-  float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  float SweepFraction(BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
   bool NothingNear(const BodyProxy& b, Vec3 comMove) const;
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);

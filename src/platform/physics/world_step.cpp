@@ -22,6 +22,7 @@ constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apa
 constexpr float kMatchDistance = 0.05f;
 constexpr float kTeleport = 1.0f;
 constexpr size_t kSharedQuery = 4;  // parts of one body that ask the tree together
+constexpr uint8_t kNearRetry = 7;   // steps a body's sweep shortcut waits after a miss
 const phys::SolverSettings kSettings;
 
 bool Touching(const phys::Manifold& m) {
@@ -453,7 +454,7 @@ bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
 // inner radius short of the surface, and the contacts of the next step take over.
 // A collider moving less than one and a half times its inner radius still overlaps
 // anything it would pass at the end of the step, which the contacts catch.
-float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q,
+float PhysicsWorld::Impl::SweepFraction(BodyProxy& b, Vec3 comMove, Quat q,
                                         const LayerMatrix& layers) {
   float fraction = 1;
   Quat turn = q * glm::conjugate(b.rotation);
@@ -462,7 +463,18 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   // leave a finite component other than zero as it was, so such an arm is kept.
   const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
   const Vec3 moved = b.com + comMove;
-  if (noTurn && NothingNear(b, comMove)) return fraction;
+  if (noTurn) {
+    // Asked again at once while it keeps finding nothing near (the stack in the open);
+    // after a miss (the character on the track) only every few steps, as the parts'
+    // paths are measured below anyway.
+    if (b.nearWait > 0) {
+      --b.nearWait;
+    } else if (NothingNear(b, comMove)) {
+      return fraction;
+    } else {
+      b.nearWait = kNearRetry;
+    }
+  }
   sweeps.clear();
   phys::Aabb around{Vec3(1e30f), Vec3(-1e30f)};
   uint32_t meets = 0;
