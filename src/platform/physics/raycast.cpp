@@ -22,10 +22,10 @@ constexpr float kRaySlack = 1e-3f;
 }  // namespace
 
 // Re-reads one entry; true when its proxy's shape was read again since and its height
-// range or solidity changed, so that it must be placed again. The
-// proxy is brought up to date as the next step would (so that step finds nothing
-// left to do for it). `unwritten`: its transform was not written since the proxy
-// was last read, so its matrix stands as read and only its own values may differ.
+// range or solidity changed, so that it must be placed again. The proxy is brought
+// up to date as the next step would (so that step finds nothing left to do for it).
+// `unwritten`: its transform was not written since the proxy was last read, so its
+// matrix stands as read and only its own values may differ.
 bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
   ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {

@@ -237,7 +237,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void RebuildRayIndex();
   void PlaceRayEntry(size_t k);
   bool ReadRayEntry(RayEntry& e, bool unwritten);
-  bool TakeRayEntry(RayEntry& e, const ColliderProxy& p);
   bool RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT, float* t,
                 Vec3* n) const;
 };

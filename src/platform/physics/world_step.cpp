@@ -441,7 +441,7 @@ bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
   const auto index = static_cast<size_t>(&b - bodies.data());
   const phys::Aabb& own = bodyBoxes[index];
   if (!bodyBoxHolds[index] || !own.Ordered() || !Modest(own.min) || !Modest(own.max) ||
-      !Modest(comMove))
+      !Modest(comMove) || !Modest(b.com))
     return false;
   const phys::Aabb path = own.Swept(comMove);
   const Vec3 far = glm::max(glm::abs(path.min), glm::abs(path.max));
