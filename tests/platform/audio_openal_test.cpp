@@ -72,7 +72,11 @@ TEST(OpenAlDevice, ThroughTheNullOutputEverythingPlaysAndNothingIsSaid) {
         device->Prepare(Bank());
         if (!Opens(*device, 5000)) std::exit(3);
         PlayASecond(*device);
-        std::exit(device->Playing() ? 0 : 4);
+        const bool playing = device->Playing();
+        // Closed before exit: OpenAL tears down its locks at exit, and a worker still
+        // checking the device then trips OpenAL Soft's own assertion.
+        device.reset();
+        std::exit(playing ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "^$");
 }

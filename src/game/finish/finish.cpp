@@ -4,6 +4,10 @@
 // first frame, after every object's set-up. The scale keeps no state between stack
 // changes beyond its cells: every change throws all cells away and builds one per
 // piece anew, so whatever the stack did, the scale shows its list at the last change.
+// Building is the costly part of a pick-up, and a pick-up only adds a cell at the top:
+// the cells from the bottom up that would come out the same, bit for bit, are thrown
+// away and brought back (World::Retire, World::Revive) instead of copied again, which
+// the rest of the game cannot tell from new copies.
 // It shows at most its capacity (T + T / 3) of cells; pieces beyond that add no cell,
 // and a piece without a marker template gets a cell without a marker.
 #include "game/finish/finish.h"
@@ -59,17 +63,73 @@ void XScale::Start() {
   totalQuantity = std::max(0, t + t / 3);
   cellInstance.assign(static_cast<size_t>(totalQuantity), {});
   xInstance.assign(static_cast<size_t>(totalQuantity), {});
+  built.assign(static_cast<size_t>(totalQuantity), {});
+}
+
+XScale::Pose XScale::PoseOf(const engine::Transform* t) {
+  return {t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
 }
 
 void XScale::Refresh() {
   Stack::NoteCall("XScale.Refresh");
-  for (auto& cell : cellInstance) {
-    if (cell) Destroy(cell.Get());  // its marker is a child and goes with it
-    cell = {};
+  const int n = std::min(stack->Count(), totalQuantity);
+  const engine::Transform* self = transform();
+  place = {self->LocalToWorld(), self->Rotation(), self->LossyScale()};
+  int standing = 0;
+  while (standing < n && CellStands(standing)) ++standing;
+  standingCells.clear();
+  standingMarkers.clear();
+  for (int i = 0; i < static_cast<int>(cellInstance.size()); ++i) {
+    engine::GameObject* cell = cellInstance[i].Get();
+    if (cell && i < standing) {
+      standingCells.push_back(cell);
+      standingMarkers.push_back(xInstance[i].Get());
+      world().Retire(cell);  // its marker is a child and goes with it
+    } else if (cell) {
+      Destroy(cell);
+    }
+    cellInstance[i] = {};
   }
   for (auto& marker : xInstance) marker = {};
-  const int n = std::min(stack->Count(), totalQuantity);
-  for (int i = 0; i < n; ++i) BuildCell(i);
+  for (int i = 0; i < n; ++i) {
+    if (i < standing)
+      ReviveCell(i);
+    else
+      BuildCell(i);
+  }
+}
+
+bool XScale::CellStands(int i) const {
+  const Built& b = built[i];
+  const engine::GameObject* cell = cellInstance[i].Get();
+  if (!b.valid || !cell || cell->transform()->Parent() != transform()) return false;
+  const engine::GameObject* marker = xInstance[i].Get();
+  const bool wantsMarker = i < static_cast<int>(x.size()) && x[i];
+  if (wantsMarker != (marker != nullptr)) return false;
+  if (cell->transform()->ChildCount() != (marker ? 1 : 0)) return false;
+  if (marker && marker->transform()->Parent() != cell->transform()) return false;
+  // What the cell would be built from...
+  if (!engine::SameBits(b.height, stack->LuggageAt(static_cast<size_t>(i))->height) ||
+      !engine::SameBits(b.xPosition, xPosition) || !engine::SameBits(b.place.world, place.world) ||
+      !engine::SameBits(b.place.rotation, place.rotation) || !engine::SameBits(b.place.lossy, place.lossy))
+    return false;
+  // ...and what it still is (the cell below, which places this one, is checked first).
+  if (!engine::SameBits(b.cell, PoseOf(cell->transform()))) return false;
+  if (marker && !engine::SameBits(b.marker, PoseOf(marker->transform()))) return false;
+  const auto* renderer = cell->GetComponent<engine::MeshRenderer>();
+  const engine::Material* coloured =
+      renderer && renderer->materials.size() > 1 ? &renderer->materials[1] : nullptr;
+  return coloured && engine::SameBits(b.colour, coloured->color);
+}
+
+void XScale::ReviveCell(int i) {
+  engine::GameObject* cell = standingCells[i];
+  world().Revive(cell, transform());
+  cellInstance[i] = cell;
+  if (engine::GameObject* marker = standingMarkers[i]) {
+    world().Revive(marker, cell->transform());
+    xInstance[i] = marker;
+  }
 }
 
 void XScale::BuildCell(int i) {
@@ -91,6 +151,15 @@ void XScale::BuildCell(int i) {
     cell->SetLocalPosition(p);
   }
   Colorize(i);
+
+  Built& b = built[i];
+  b.valid = true;
+  b.height = stack->LuggageAt(static_cast<size_t>(i))->height;
+  b.xPosition = xPosition;
+  b.place = place;
+  b.cell = PoseOf(cell);
+  if (engine::GameObject* marker = xInstance[i].Get()) b.marker = PoseOf(marker->transform());
+  b.colour = Need<engine::MeshRenderer>(cell->gameObject(), "xScaleCell")->GetMaterial(1)->color;
 }
 
 void XScale::Colorize(int i) {

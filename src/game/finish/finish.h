@@ -53,7 +53,9 @@ class XScale : public engine::Behaviour {
   // Marker templates, entry i copied into cell i (scene data).
   std::vector<engine::Transform*> x;
 
-  // Throws every cell away and builds one per stack piece.
+  // Throws every cell away and builds one per stack piece. A cell that would come
+  // out the same, bit for bit, is brought back instead of copied again (World::Retire
+  // and World::Revive): to the rest of the game it is still a new copy.
   void Refresh();
   // Restarts the marker shift towards the side the character stands on.
   void AdjustX();
@@ -72,6 +74,33 @@ class XScale : public engine::Behaviour {
  private:
   engine::Routine AdjustXRoutine();
   void BuildCell(int i);
+  // Whether cell i, as it stands, is what BuildCell(i) would make now.
+  bool CellStands(int i) const;
+  void ReviveCell(int i);
+
+  // A transform's local pose, to tell whether a cell is still as it was built.
+  struct Pose {
+    engine::Vec3 position{0, 0, 0};
+    engine::Quat rotation{1, 0, 0, 0};
+    engine::Vec3 scale{1, 1, 1};
+  };
+  // What cell i was built from and what came out: its piece's height, the markers'
+  // side, the scale's own place (the marker keeps its world pose when it moves into
+  // the cell), and the cell's and marker's poses and colour after building.
+  static Pose PoseOf(const engine::Transform* t);
+  struct Place {
+    engine::Mat4 world{1.0f};
+    engine::Quat rotation{1, 0, 0, 0};
+    engine::Vec3 lossy{1, 1, 1};
+  };
+  struct Built {
+    bool valid = false;
+    float height = 0;
+    float xPosition = 0;
+    Place place;
+    Pose cell, marker;
+    engine::Color colour;
+  };
 
   int halfLuggagesQuantity = 0;
   int succeedLuggagesQuantity = 0;
@@ -80,6 +109,10 @@ class XScale : public engine::Behaviour {
   // Weak handles: a cell destroyed elsewhere reads as empty.
   std::vector<engine::WeakRef<engine::GameObject>> cellInstance;
   std::vector<engine::WeakRef<engine::GameObject>> xInstance;
+  std::vector<Built> built;  // per cell, see CellStands
+  Place place;  // the scale's own, at the last Refresh
+  // The cells kept at this Refresh (and their markers), bottom first.
+  std::vector<engine::GameObject*> standingCells, standingMarkers;
   engine::Transform* player = nullptr;
   float xPosition = 0;
   engine::RoutineHandle adjustX;

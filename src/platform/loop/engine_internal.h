@@ -34,6 +34,9 @@ class LoopAccess {
   }
   // Runs queued first-frame calls (until none is left).
   static void RunStarts(World& w) { w.RunStarts(); }
+  // The behaviours the loop walks for per-frame and per-step calls (see World).
+  static std::vector<Behaviour*>& Updaters(World& w) { return w.updaters_; }
+  static std::vector<Behaviour*>& FixedUpdaters(World& w) { return w.fixedUpdaters_; }
   // Reclaims the memory of everything destroyed this frame.
   static void ReclaimDestroyed(World& w) { w.ReclaimDestroyed(); }
   // While building a batch (a scene, a copy), attaching does not run set-up.

@@ -117,13 +117,20 @@ void Engine::RunPhysicsStep() {
   deltaTime_ = physicsStep_;
   routines_->step = physicsSteps_;
   interpolation_->BeginStep();
-  const auto& behaviours = world_->Behaviours();
+  // Walked by index: a call may make behaviours, which wait for the next step.
+  auto& behaviours = LoopAccess::FixedUpdaters(*world_);
+  bool idle = false;
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
-    if (!b->noFixedUpdate_ && !b->IsDestroyed() && b->started_ &&
-        b->gameObject()->ActiveInHierarchy())
+    if (b->noFixedUpdate_) {
+      idle = true;
+      continue;
+    }
+    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy())
       b->FixedUpdate();
   }
+  // A class without its own per-step call (most of them) is not looked at again.
+  if (idle) DropIdle(behaviours, &Behaviour::noFixedUpdate_);
   physics_->Step(physicsStep_, [this](Collider& self, Collider& other, bool enter) {
     DispatchTrigger(self, other, enter);
   });
@@ -133,14 +140,24 @@ void Engine::RunPhysicsStep() {
   deltaTime_ = frameDelta_;
 }
 
+void Engine::DropIdle(std::vector<Behaviour*>& behaviours, bool Behaviour::*none) {
+  behaviours.erase(std::remove_if(behaviours.begin(), behaviours.end(),
+                                  [none](const Behaviour* b) { return b->*none; }),
+                   behaviours.end());
+}
+
 void Engine::RunUpdates() {
-  const auto& behaviours = world_->Behaviours();
+  auto& behaviours = LoopAccess::Updaters(*world_);
+  bool idle = false;
   for (size_t i = 0, n = behaviours.size(); i < n; ++i) {
     Behaviour* b = behaviours[i];
-    if (!b->noUpdate_ && !b->IsDestroyed() && b->started_ &&
-        b->gameObject()->ActiveInHierarchy())
-      b->Update();
+    if (b->noUpdate_) {
+      idle = true;
+      continue;
+    }
+    if (!b->IsDestroyed() && b->started_ && b->gameObject()->ActiveInHierarchy()) b->Update();
   }
+  if (idle) DropIdle(behaviours, &Behaviour::noUpdate_);
 }
 
 // Each animator and particle system only reads the scene and moves its own state,

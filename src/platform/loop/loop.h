@@ -118,6 +118,8 @@ class Engine {
   void DispatchTrigger(Collider& self, Collider& other, bool enter);
   void RunPhysicsStep();
   void RunUpdates();
+  // Takes out of a walk list the behaviours whose class has no such call (`none`).
+  static void DropIdle(std::vector<Behaviour*>& behaviours, bool Behaviour::*none);
   void AdvancePresentation();
   void DeliverHeldEntries();
 

@@ -217,6 +217,7 @@ class Component {
   GameObject* owner_ = nullptr;
   uint64_t id_ = 0;
   bool destroyed_ = false;
+  bool retired_ = false;  // destroyed by World::Retire, and so open to World::Revive
 };
 
 // Declares the class name and copy of a component; put it first in the class body.
@@ -410,6 +411,7 @@ class GameObject {
   mutable uint64_t activeSeen_ = 0;
   static inline uint64_t activeEpoch_ = 1;
   bool keepAlive_ = false;
+  bool retired_ = false;  // see World::Retire
   uint64_t id_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -449,6 +451,20 @@ class World {
   void Destroy(GameObject* object);
   void Destroy(Component* component);
   void DestroyAfter(GameObject* object, float delaySeconds);
+  // For a class that throws the same objects away and makes them again, frame after
+  // frame (the multiplier scale's cells), when it knows a copy would come out the same.
+  // Retire is Destroy to everything else: the trace line, dead ids, out of look-ups
+  // and of its parent's children, the subtree with it. Only the memory stays until the
+  // end of the frame, for Revive, which brings one retired object back as a fresh copy
+  // of it would come: new ids after every id so far (the object's, then its
+  // components'), at the end of the creation order and of `parent`'s children, seen by
+  // the transform observer as a new object, with the trace line, and with its pose and
+  // its components' values as they stand. Its retired children stay retired until each
+  // is revived in turn. Reviving is for the frame of the retirement only.
+  // Only objects whose components are plain (no behaviours, no colliders, bodies or
+  // presenters) can be retired: anything else is a bug in the caller (logic_error).
+  void Retire(GameObject* object);
+  void Revive(GameObject* object, Transform* parent);
   void KeepAlive(GameObject* object);  // the root of `object` survives scene loads
 
   GameObject* FindByName(std::string_view name) const;
@@ -494,6 +510,7 @@ class World {
   void Register(GameObject* object);
   void RegisterComponent(Component* c);
   void MarkDestroyed(GameObject* object);
+  void MarkRetired(GameObject* object);
   void Compact();
   GameObject* CloneTree(const GameObject& src, Transform* parent, bool asTemplate);
   // The kept list of one class's components (see ComponentsOfClass), made on first use.
@@ -508,6 +525,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> objects_;
   std::vector<Behaviour*> behaviours_;
+  // The behaviours as the frame loop walks them for per-frame and per-step calls: the
+  // same order, less those known to have no such call (the loop drops them).
+  std::vector<Behaviour*> updaters_, fixedUpdaters_;
   std::vector<Presenter*> presenters_;
   std::vector<Behaviour*> startQueue_;
   std::vector<std::string> layerNames_;

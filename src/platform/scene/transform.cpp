@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace engine {
@@ -57,7 +58,26 @@ const Mat4& Transform::LocalToWorld() const {
   return world_;
 }
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+namespace {
+bool Finite(float v) { return std::isfinite(v); }
+}  // namespace
+
+Vec3 Transform::Position() const {
+  // A root's world position is the last column of translate(p) * rotate(q) * scale(s).
+  // Only the translation and the identity's own columns meet in it, each rotation or
+  // scale entry times an exact zero: with p and q finite that adds only zeros to p,
+  // which leaves every component that is not itself zero as it is, bit for bit. So a
+  // root written since its matrix was last made, and read before it is made again
+  // (a mover reads its place, changes it and writes it back), skips the matrix.
+  if (dirty_ && !parent_) {
+    const Vec3& p = localPosition_;
+    const Quat& q = localRotation_;
+    if (p.x != 0 && p.y != 0 && p.z != 0 && Finite(p.x) && Finite(p.y) && Finite(p.z) &&
+        Finite(q.w) && Finite(q.x) && Finite(q.y) && Finite(q.z))
+      return p;
+  }
+  return Vec3(LocalToWorld()[3]);
+}
 
 void Transform::SetPosition(Vec3 p) {
   if (parent_) {

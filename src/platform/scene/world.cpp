@@ -9,6 +9,7 @@
 #include "platform/services/services.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 
@@ -93,8 +94,11 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 void World::RegisterComponent(Component* c) {
   c->id_ = NewId();
-  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
-  else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
+  if (auto* b = c->AsBehaviour()) {
+    behaviours_.push_back(b);
+    updaters_.push_back(b);
+    fixedUpdaters_.push_back(b);
+  } else if (!c->owner_->isTemplate_ && c->Kind() == ComponentKind::Presenter)
     presenters_.push_back(static_cast<Presenter*>(c));
   if (!c->owner_->isTemplate_) {
     if (!classLists_.empty()) AddToClassLists(c);
@@ -208,6 +212,82 @@ void World::Destroy(Component* c) {
   }
   if (!c->owner_->isTemplate_) c->OnDetach();
   needsCompact_ = true;
+}
+
+namespace {
+// Whether every component in the subtree is plain: nothing the engine's loops or
+// services keep a list of besides the world's own.
+bool PlainTree(const GameObject* o) {
+  for (auto& c : o->Components())
+    if (!c->IsDestroyed() && (c->AsBehaviour() || c->Kind() != ComponentKind::Other))
+      return false;
+  for (const Transform* child : o->transform()->Children())
+    if (!PlainTree(child->gameObject())) return false;
+  return true;
+}
+}  // namespace
+
+// Marked before the subtree is destroyed, so that components destroyed earlier stay
+// dead when it is revived.
+void World::MarkRetired(GameObject* object) {
+  object->retired_ = true;
+  for (auto& c : object->components_)
+    if (!c->destroyed_) c->retired_ = true;
+  for (Transform* child : object->transform_.Children()) MarkRetired(child->gameObject());
+}
+
+void World::Retire(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  if (object->isTemplate_ || !PlainTree(object))
+    throw std::logic_error("object '" + ObjectPath(object) +
+                           "' cannot be retired: it is a template or has more than plain "
+                           "components");
+  MarkRetired(object);
+  Destroy(object);
+}
+
+void World::Revive(GameObject* object, Transform* parent) {
+  if (!object || !object->retired_ || !object->destroyed_)
+    throw std::logic_error("object '" + ObjectPath(object) + "' was not retired");
+  object->retired_ = false;
+  object->destroyed_ = false;
+  // Ids, creation order and the class lists as a copy made now would have them.
+  object->id_ = NewId();
+  // Searched from the end: what is retired and revived is mostly what was made last.
+  if (auto it = std::find(objects_.rbegin(), objects_.rend(), object); it != objects_.rend())
+    objects_.erase(std::next(it).base());
+  objects_.push_back(object);
+  ++GameObject::activeEpoch_;
+  for (auto& owned : object->components_) {
+    Component* c = owned.get();
+    if (!c->retired_) continue;
+    c->retired_ = false;
+    c->destroyed_ = false;
+    c->id_ = NewId();
+    for (ClassList& list : classLists_) {
+      if (list.className != c->ClassName()) continue;
+      auto& m = list.members;
+      m.erase(std::remove(m.begin(), m.end(), c), m.end());
+    }
+    if (!classLists_.empty()) AddToClassLists(c);
+    c->OnAttach();
+  }
+  // A live object has no destroyed children: those still retired leave it, to be
+  // revived in turn or reclaimed with the frame.
+  auto& children = object->transform_.children_;
+  for (size_t i = children.size(); i-- > 0;)
+    if (children[i]->gameObject()->retired_) {
+      children[i]->parent_ = nullptr;
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+      ++GameObject::activeEpoch_;
+    }
+  // A new transform to the observer (the frame loop's interpolation), whose first
+  // sight of it is the move under its parent, as with a copy.
+  Transform& t = object->transform_;
+  t.observerSlot_ = -1;
+  t.DetachFromParent();
+  if (parent) t.SetParent(parent, false);
+  if (trace().recordLifecycle) trace().Record(object->Name(), CreateEvent{});
 }
 
 void World::DestroyAfter(GameObject* object, float delaySeconds) {
@@ -334,9 +414,10 @@ void World::ReclaimDestroyed() {
   needsCompact_ = false;
   auto dead = [](GameObject* o) { return o->destroyed_; };
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), dead), objects_.end());
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [](Behaviour* b) { return b->destroyed_; }),
-                    behaviours_.end());
+  for (auto* list : {&behaviours_, &updaters_, &fixedUpdaters_})
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [](Behaviour* b) { return b->destroyed_; }),
+                list->end());
   presenters_.erase(std::remove_if(presenters_.begin(), presenters_.end(),
                                    [](Component* c) { return c->destroyed_; }),
                     presenters_.end());

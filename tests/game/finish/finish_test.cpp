@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using engine::Color;
@@ -231,6 +232,67 @@ TEST(MultiplierScale, EveryRebuildThrowsTheOldCellsAway) {
 
   r.f.Get<XScale>("xScale")->Remove();
   EXPECT_EQ(Cells(r).size(), 3u) << "Remove takes the top cell only";
+}
+
+// Whatever the stack did before, the cells are what one build from the stack's list
+// gives, bit for bit, and in the creation order of new copies (cells that would come
+// out the same are brought back rather than copied).
+TEST(MultiplierScale, CellsAfterChangesEqualAFreshBuildOfTheSameList) {
+  const float heights[] = {0.3f, 0.7f, 0.45f, 0.6f, 0.5f};
+  finishtest::Json level = finishtest::Level(LevelSetup{.totalQuantity = 4, .pieces = 5});
+  for (int i = 0; i < 5; ++i) {
+    finishtest::Json& piece = finishtest::ObjectNamed(level, "Piece" + std::to_string(i));
+    piece["set"]["BoxCollider"]["size"][1] = heights[i];
+  }
+  struct Case {
+    const char* name;
+    std::function<void(LevelRun&)> changes;
+    std::vector<int> list;  // the pieces carried after the changes, bottom first
+  };
+  auto throwOff = [](LevelRun& r, int i) {
+    r.f.Find("Piece" + std::to_string(i))->GetComponent<game::Luggage>()->RemoveFromStack(true,
+                                                                                           true);
+  };
+  const Case cases[] = {
+      {"pick-ups", [](LevelRun& r) { for (int i = 0; i < 4; ++i) Take(r, i); }, {0, 1, 2, 3}},
+      {"the top thrown off", [](LevelRun& r) { for (int i = 0; i < 4; ++i) Take(r, i);
+                                               ThrowTopOff(r); }, {0, 1, 2}},
+      {"a middle piece thrown off", [&](LevelRun& r) { for (int i = 0; i < 4; ++i) Take(r, i);
+                                                       throwOff(r, 1); }, {0, 2, 3}},
+      {"frames between pick-ups", [](LevelRun& r) { for (int i = 0; i < 4; ++i) { Take(r, i);
+                                                                                 r.f.Step(); } },
+       {0, 1, 2, 3}},
+      {"beyond the capacity and back", [](LevelRun& r) { for (int i = 0; i < 5; ++i) Take(r, i);
+                                                         ThrowTopOff(r); ThrowTopOff(r); },
+       {0, 1, 2}},
+  };
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelRun changed(std::vector<finishtest::Json>{level});
+    c.changes(changed);
+    const uint64_t madeBefore = engine::NextId();
+    LevelRun fresh(std::vector<finishtest::Json>{level});
+    for (int i : c.list) Take(fresh, i);
+    const auto got = Cells(changed), want = Cells(fresh);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(same(got[i]->LocalPosition(), want[i]->LocalPosition()));
+      EXPECT_TRUE(same(got[i]->LocalRotation(), want[i]->LocalRotation()));
+      EXPECT_TRUE(same(got[i]->LocalScale(), want[i]->LocalScale()));
+      EXPECT_TRUE(same(CellColour(got[i]), CellColour(want[i])));
+      ASSERT_EQ(got[i]->ChildCount(), want[i]->ChildCount());
+      for (int k = 0; k < got[i]->ChildCount(); ++k) {
+        const engine::Transform *m = got[i]->GetChild(k), *n = want[i]->GetChild(k);
+        EXPECT_TRUE(same(m->LocalPosition(), n->LocalPosition()));
+        EXPECT_TRUE(same(m->LocalRotation(), n->LocalRotation()));
+        EXPECT_TRUE(same(m->LocalScale(), n->LocalScale()));
+      }
+      if (i > 0) EXPECT_GT(got[i]->gameObject()->Id(), got[i - 1]->gameObject()->Id());
+      EXPECT_LT(got[i]->gameObject()->Id(), madeBefore);
+    }
+  }
 }
 
 TEST(MultiplierScale, MarkersShiftTowardsTheSideOfThePlayer) {
