@@ -99,3 +99,63 @@ TEST(RenderMesh, CacheKeyIgnoresRoundnessExceptOnRoundedBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shared unit mesh scaled to the part is the mesh built at the part's size: the same
+// points, texture and emblem coordinates, and normals that the inverse transpose of the
+// scale (a diagonal: dividing by it) turns into the built mesh's.
+TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
+  const MeshKey kParts[] = {
+      {Primitive::Box, {1, 2, 3}, 0},           {Primitive::Box, {6, 0.5f, 0.4f}, 0},
+      {Primitive::Box, {2, 0, 1}, 0},           {Primitive::Box, {-2, 1, 1}, 0},
+      {Primitive::Plane, {10, 3, 4}, 0},        {Primitive::Cylinder, {0.5f, 2, 0.5f}, 0},
+      {Primitive::Cylinder, {2, 0.2f, 1}, 0},   {Primitive::Cylinder, {1, 0, 1}, 0},
+      {Primitive::Sphere, {2, 1, 0.5f}, 0},     {Primitive::Sphere, {1, 0, 1}, 0},
+  };
+  for (const MeshKey& part : kParts) {
+    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(part.shape) << " size "
+                                    << part.size.x << " " << part.size.y << " " << part.size.z);
+    SharedMesh shared = ShareMesh(part, true);
+    MeshData built = BuildMesh(part), unit = BuildMesh(shared.key);
+    ASSERT_EQ(unit.vertices.size(), built.vertices.size());
+    EXPECT_EQ(unit.indices, built.indices);
+    for (size_t i = 0; i < built.vertices.size(); ++i) {
+      const MeshVertex &b = built.vertices[i], &u = unit.vertices[i];
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(u.position[a] * shared.scale[a], b.position[a], 1e-5f);
+      EXPECT_EQ(u.uv, b.uv);
+      EXPECT_EQ(u.emblemUv, b.emblemUv) << "vertex " << i;
+      Vec3 n = glm::normalize(u.normal / shared.scale);
+      EXPECT_NEAR(glm::dot(n, b.normal), 1, 1e-5f) << "vertex " << i;
+    }
+  }
+}
+
+TEST(RenderMesh, PartsShareAMeshByTheirEmblemCountsNotTheirSize) {
+  auto key = [](Primitive shape, Vec3 size, bool emblems = true) {
+    return ShareMesh({shape, size, 0}, emblems).key;
+  };
+  // The same proportions, or ones that round to the same emblems, at any size.
+  EXPECT_EQ(key(Primitive::Box, {1, 1, 1}), key(Primitive::Box, {3, 3, 3}));
+  EXPECT_EQ(key(Primitive::Box, {2, 1, 1}), key(Primitive::Box, {4.2f, 2, 2.1f}));
+  EXPECT_EQ(key(Primitive::Sphere, {1, 1, 1}), key(Primitive::Sphere, {2, 0.3f, 5}));
+  EXPECT_EQ(key(Primitive::Cylinder, {1, 1, 1}), key(Primitive::Cylinder, {2, 2, 2}));
+  EXPECT_EQ(key(Primitive::Plane, {4, 9, 4}), key(Primitive::Plane, {1, 0, 1}));
+  // A row of emblems on a long face needs its own coordinates, unless none is shown.
+  EXPECT_FALSE(key(Primitive::Box, {1, 1, 1}) == key(Primitive::Box, {3, 1, 1}));
+  EXPECT_FALSE(key(Primitive::Cylinder, {1, 1, 1}) == key(Primitive::Cylinder, {3, 0.5f, 3}));
+  EXPECT_EQ(key(Primitive::Box, {1, 1, 1}, false), key(Primitive::Box, {3, 1, 1}, false));
+  // A flat axis stays flat, not scaled to nothing (its normals would be lost).
+  SharedMesh flat = ShareMesh({Primitive::Box, {2, 0, 1}, 0}, true);
+  EXPECT_EQ(flat.key.size, Vec3(1, 0, 1));
+  EXPECT_EQ(flat.scale, Vec3(2, 1, 1));
+  // Rounded boxes and capsules keep their own mesh at their size.
+  for (Primitive shape : {Primitive::RoundedBox, Primitive::Capsule}) {
+    MeshKey part{shape, {1.2f, 0.8f, 0.6f}, shape == Primitive::RoundedBox ? 0.1f : 0};
+    SharedMesh own = ShareMesh(part, true);
+    EXPECT_EQ(own.key, part);
+    EXPECT_EQ(own.scale, Vec3(1));
+  }
+}
+
+}  // namespace

@@ -102,7 +102,7 @@ Bounds Collider::WorldBounds() const {
     const ColliderProxy& p = w.proxies[static_cast<size_t>(proxy)];
     if (p.alive && p.collider == this && p.read &&
         (w.Unwritten(p) || SameBits(transform()->LocalToWorld(), p.matrix)) &&
-        ReadParams(this, p.kind) == p.params)
+        SameParams(this, p.kind, p.params))
       return {(p.aabb.min + p.aabb.max) * 0.5f, (p.aabb.max - p.aabb.min) * 0.5f};
   }
   ShapeKind kind;

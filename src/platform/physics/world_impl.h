@@ -83,6 +83,7 @@ struct BodyProxy {
   Vec3 lastPosition{0, 0, 0};  // for a kinematic body's velocity
   bool hasLast = false;
   int firstCollider = 0, colliderCount = 0;  // range of bodyColliders
+  uint8_t nearWait = 0;  // steps before its sweep shortcut is tried again
 };
 
 struct OverlapRecord {
@@ -169,6 +170,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<std::pair<int, int>> pairs;
   std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
   std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
+  std::vector<char> bodyBoxHolds;     // per body: each part's box there holds its own
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
   std::vector<int> nearBodies;  // the bodies near the one whose colliders are paired
@@ -223,9 +225,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
   phys::Aabb CandidateBox(int first, int end) const;
+  bool QuietRun(size_t first, size_t end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
-  float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  float SweepFraction(BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  bool NothingNear(const BodyProxy& b, Vec3 comMove) const;
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
   // raycast.cpp
@@ -279,6 +283,26 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
     }
   }
   return p;
+}
+
+// ReadParams(c, kind) == p, without making the values: asked of every moved collider
+// at every read, and of every piece by its rays and bounds.
+inline bool SameParams(const Collider* c, phys::ShapeKind kind, const ShapeParams& p) {
+  if (!(c->center == p.center)) return false;
+  switch (kind) {
+    case phys::ShapeKind::Box:
+      return static_cast<const BoxCollider*>(c)->size == p.size && p.radius == 0 &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Sphere:
+      return static_cast<const SphereCollider*>(c)->radius == p.radius && p.size == Vec3(0) &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Capsule: {
+      auto* cc = static_cast<const CapsuleCollider*>(c);
+      return cc->radius == p.radius && cc->height == p.height && cc->direction == p.direction &&
+             p.size == Vec3(0);
+    }
+  }
+  return false;
 }
 
 // A collider's layer as a bit of a layer mask.

@@ -86,8 +86,7 @@ void PhysicsWorld::Impl::Claim() {
 
 bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   const Mat4& m = p.transform->LocalToWorld();
-  ShapeParams now = ReadParams(p.collider, p.kind);
-  const bool sameParams = p.read && now == p.params;
+  const bool sameParams = p.read && SameParams(p.collider, p.kind, p.params);
   // The axes and scale (the first three columns) apart from the position.
   const bool sameAxes = sameParams && SameBits(m, p.matrix, 3);
   if (sameAxes && SameBits(m[3], p.matrix[3])) return false;
@@ -97,17 +96,17 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
     // of the same sums as building the shape afresh, so the numbers are the same.
     p.matrix = m;
     ++p.reads;
-    Vec3 c = phys::ShapeCenter(m, now.center);
+    Vec3 c = phys::ShapeCenter(m, p.collider->center);  // as read now (a -0 stays -0)
     p.shape.center = c;
     if (p.kind == phys::ShapeKind::Sphere) p.shape.p0 = p.shape.p1 = c;
     p.aabb = p.solid ? phys::Aabb{c - p.reach, c + p.reach} : phys::Aabb{c, c};
     return true;
   }
   p.matrix = m;
-  p.params = now;
+  p.params = ReadParams(p.collider, p.kind);
   p.read = true;
   ++p.reads;
-  p.solid = BuildShape(p.kind, m, now, &p.shape);
+  p.solid = BuildShape(p.kind, m, p.params, &p.shape);
   p.reach = phys::BoundsReach(p.shape);
   p.volume = phys::Volume(p.shape);
   p.inertiaMass = -1;

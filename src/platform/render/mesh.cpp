@@ -60,16 +60,24 @@ std::vector<float> Coordinates(float h, float r) {
   return out;
 }
 
-void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly) {
+// Whole emblems along a face's two sides (half lengths hu and hv): as tall as the
+// face's shorter side (the longer side where one is flat).
+Vec2 FaceEmblems(float hu, float hv) {
+  float cell = hu > 0 && hv > 0 ? 2 * std::min(hu, hv) : 2 * std::max(hu, hv);
+  return {EmblemCount(2 * hu, cell), EmblemCount(2 * hv, cell)};
+}
+
+// `emblems` as MeshKey::emblems, or null to fit them to `size`.
+void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float* emblems) {
   Vec3 half = size * 0.5f;
   Vec3 inner = glm::max(half - Vec3(radius), Vec3(0));
-  for (const Face& f : kFaces) {
+  for (int face = 0; face < 6; ++face) {
+    const Face& f = kFaces[face];
     if (planeOnly && f.n != Vec3(0, 1, 0)) continue;
     float hu = Along(f.u, half), hv = Along(f.v, half), hn = Along(f.n, half);
     std::vector<float> us = Coordinates(hu, radius), vs = Coordinates(hv, radius);
-    // Emblems as tall as the face's shorter side (the longer side where one is flat).
-    float cell = hu > 0 && hv > 0 ? 2 * std::min(hu, hv) : 2 * std::max(hu, hv);
-    Vec2 emblems(EmblemCount(2 * hu, cell), EmblemCount(2 * hv, cell));
+    const int axis = face / 2;
+    Vec2 counts = emblems ? Vec2(emblems[2 * axis], emblems[2 * axis + 1]) : FaceEmblems(hu, hv);
     int base = static_cast<int>(m.vertices.size());
     for (float b : vs) {
       for (float a : us) {
@@ -81,13 +89,17 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly) {
           p = q + normal * radius;
         }
         Vec2 uv(hu > 0 ? a / (2 * hu) + 0.5f : 0.5f, hv > 0 ? b / (2 * hv) + 0.5f : 0.5f);
-        m.vertices.push_back({p, normal, uv, uv * emblems});
+        m.vertices.push_back({p, normal, uv, uv * counts});
       }
     }
     bool flip = glm::dot(glm::cross(f.u, f.v), f.n) < 0;
     GridIndices(m, base, static_cast<int>(vs.size()), static_cast<int>(us.size()), flip);
   }
 }
+
+// Around a cylinder's side (half size `half`), as many emblems as the height fits into
+// the girth.
+float AroundEmblems(Vec3 half) { return EmblemCount(kPi * (half.x + half.z), 2 * half.y); }
 
 Vec3 ScaledNormal(Vec3 unit, Vec3 radii) {
   Vec3 g = unit / glm::max(radii, Vec3(1e-6f));
@@ -140,15 +152,15 @@ void BuildCapsule(MeshData& m, Vec3 size) {
   BuildRings(m, {half.x, cap, half.z}, phis, lifts);
 }
 
-void BuildCylinder(MeshData& m, Vec3 size) {
+// `around` as MeshKey::emblems[0], or 0 to fit it to `size`.
+void BuildCylinder(MeshData& m, Vec3 size, float around) {
   Vec3 half = size * 0.5f;
   Vec3 radii(half.x, 1, half.z);
   auto ring = [&](int i) {
     float theta = 2 * kPi * i / kSegments;
     return Vec3(std::cos(theta), 0, std::sin(theta));
   };
-  // Around the side, as many emblems as the height fits into the girth.
-  float around = EmblemCount(kPi * (half.x + half.z), 2 * half.y);
+  if (around <= 0) around = AroundEmblems(half);
   for (int i = 0; i <= kSegments; ++i) {
     Vec3 u = ring(i);
     Vec3 n = ScaledNormal(u, radii);
@@ -180,12 +192,12 @@ void BuildCylinder(MeshData& m, Vec3 size) {
 }  // namespace
 
 bool MeshKey::operator<(const MeshKey& o) const {
-  return std::tie(shape, size.x, size.y, size.z, roundness) <
-         std::tie(o.shape, o.size.x, o.size.y, o.size.z, o.roundness);
+  return std::tie(shape, size.x, size.y, size.z, roundness, emblems) <
+         std::tie(o.shape, o.size.x, o.size.y, o.size.z, o.roundness, o.emblems);
 }
 
 bool MeshKey::operator==(const MeshKey& o) const {
-  return shape == o.shape && size == o.size && roundness == o.roundness;
+  return shape == o.shape && size == o.size && roundness == o.roundness && emblems == o.emblems;
 }
 
 MeshKey KeyOf(const MeshPart& part) {
@@ -194,18 +206,45 @@ MeshKey KeyOf(const MeshPart& part) {
   return k;
 }
 
+SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
+  if (part.shape == Primitive::RoundedBox || part.shape == Primitive::Capsule) return {part, {1, 1, 1}};
+  Vec3 size = glm::abs(part.size);
+  if (part.shape == Primitive::Plane) size.y = 0;  // a plane is flat whatever its height
+  SharedMesh out;
+  out.key.shape = part.shape;
+  for (int a = 0; a < 3; ++a) {
+    const bool flat = !(size[a] > 0);
+    out.key.size[a] = flat ? 0.0f : 1.0f;
+    out.scale[a] = flat ? 1.0f : size[a];
+  }
+  const Vec3 half = out.key.size * out.scale * 0.5f;
+  if (part.shape == Primitive::Box || part.shape == Primitive::Plane) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const Face& f = kFaces[2 * axis];
+      Vec2 counts = emblems ? FaceEmblems(Along(f.u, half), Along(f.v, half)) : Vec2(1);
+      out.key.emblems[2 * axis] = counts.x;
+      out.key.emblems[2 * axis + 1] = counts.y;
+    }
+  } else if (part.shape == Primitive::Cylinder) {
+    out.key.emblems[0] = emblems ? AroundEmblems(half) : 1.0f;
+  }
+  return out;
+}
+
 MeshData BuildMesh(const MeshKey& key) {
   MeshData m;
   Vec3 size = glm::abs(key.size);
+  const bool fitted = key.emblems == std::array<float, 6>{};
+  const float* emblems = fitted ? nullptr : key.emblems.data();
   switch (key.shape) {
-    case Primitive::Box: BuildBox(m, size, 0, false); break;
+    case Primitive::Box: BuildBox(m, size, 0, false, emblems); break;
     case Primitive::RoundedBox: {
       float r = std::min({key.roundness, size.x / 2, size.y / 2, size.z / 2});
-      BuildBox(m, size, std::max(0.0f, r), false);
+      BuildBox(m, size, std::max(0.0f, r), false, nullptr);
       break;
     }
-    case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true); break;
-    case Primitive::Cylinder: BuildCylinder(m, size); break;
+    case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true, emblems); break;
+    case Primitive::Cylinder: BuildCylinder(m, size, key.emblems[0]); break;
     case Primitive::Capsule: BuildCapsule(m, size); break;
     case Primitive::Sphere: BuildSphere(m, size); break;
   }

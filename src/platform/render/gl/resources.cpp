@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 namespace engine::gl {
@@ -52,7 +51,7 @@ GLuint MakeVertexArray(const GpuMesh& m) {
   glVertexAttribPointer(kEmblemUvAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, emblemUv)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-  for (GLuint a = 3; a <= 8; ++a) {
+  for (GLuint a : {3u, 4u, 5u, 6u, 7u, 8u, kLayersAttribute}) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -82,19 +81,9 @@ float Dots(float u, float v) {
   return du * du + dv * dv < 0.06f ? 0.7f : 1.0f;
 }
 
-// An n x n RGBA texture, mipmapped and repeating.
-GLuint UploadTexture(int n, const std::vector<uint8_t>& pixels) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  return t;
-}
+// Every texture is a layer of kTextureSize x kTextureSize RGBA pixels.
+constexpr int kTextureSize = 128;
+using Pixels = std::vector<uint8_t>;
 
 // Emblems: one dark shape centred in a cell of [0, 1)^2 (x, y from its centre), so
 // that cells side by side read as a row of them. 1 is clear, 0 is the shape.
@@ -150,8 +139,8 @@ Shape EmblemShape(const std::string& name) {
 
 // The texture of an emblem: its shape, four by four samples a pixel for smooth edges,
 // multiplying the colour down to a quarter inside.
-GLuint MakeEmblemTexture(Shape shape) {
-  constexpr int n = 128, k = 4;
+Pixels EmblemPixels(Shape shape) {
+  constexpr int n = kTextureSize, k = 4;
   constexpr float kInk = 0.25f;
   std::vector<uint8_t> pixels(static_cast<size_t>(n * n * 4), 255);
   for (int y = 0; y < n; ++y) {
@@ -165,7 +154,7 @@ GLuint MakeEmblemTexture(Shape shape) {
       p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(g * 255));
     }
   }
-  return UploadTexture(n, pixels);
+  return pixels;
 }
 
 Pattern PatternFor(const std::string& name) {
@@ -178,8 +167,9 @@ Pattern PatternFor(const std::string& name) {
   return nullptr;
 }
 
-GLuint MakeTexture(Pattern pattern) {
-  const int n = pattern ? 128 : 1;
+// Plain white without a pattern.
+Pixels PatternPixels(Pattern pattern) {
+  const int n = kTextureSize;
   std::vector<uint8_t> pixels(static_cast<size_t>(n * n * 4), 255);
   for (int y = 0; y < n && pattern; ++y) {
     for (int x = 0; x < n; ++x) {
@@ -189,7 +179,7 @@ GLuint MakeTexture(Pattern pattern) {
       p[0] = p[1] = p[2] = b;
     }
   }
-  return UploadTexture(n, pixels);
+  return pixels;
 }
 
 }  // namespace
@@ -209,6 +199,8 @@ void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, si
     glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
   }
+  glVertexAttribPointer(kLayersAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + 24 * sizeof(float)));
 }
 
 size_t GpuMeshesAlive() { return meshesAlive; }
@@ -254,22 +246,52 @@ void MeshCache::KeepOnly(const std::vector<MeshKey>& keys) {
 }
 
 TextureCache::~TextureCache() {
-  std::set<GLuint> unique;
-  for (auto& [name, t] : textures_) unique.insert(t);
-  for (GLuint t : unique) glDeleteTextures(1, &t);
+  if (array_) glDeleteTextures(1, &array_);
 }
 
-GLuint TextureCache::Get(const std::string& name) {
-  auto it = textures_.find(name);
-  if (it != textures_.end()) return it->second;
+GLuint TextureCache::Array() {
+  if (!array_) {
+    glGenTextures(1, &array_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, array_);
+    int levels = 1;
+    for (int n = kTextureSize; n > 1; n /= 2) ++levels;
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kTextureSize, kTextureSize, kMaxLayers);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  }
+  return array_;
+}
+
+float TextureCache::Layer(const std::string& name) {
+  auto it = layers_.find(name);
+  if (it != layers_.end()) return it->second;
+  Pixels pixels;
   if (name.rfind(kEmblemPrefix, 0) == 0) {
     Shape shape = EmblemShape(name.substr(kEmblemPrefix.size()));
-    return textures_[name] = shape ? MakeEmblemTexture(shape) : Get("");
+    if (!shape) return layers_[name] = White();
+    pixels = EmblemPixels(shape);
+  } else {
+    Pattern p = PatternFor(name);
+    // Unknown names share the plain white layer.
+    if (!p && !name.empty()) return layers_[name] = White();
+    pixels = PatternPixels(p);
   }
-  Pattern p = PatternFor(name);
-  // Unknown names share the plain white texture.
-  if (!p && !name.empty()) return textures_[name] = Get("");
-  return textures_[name] = MakeTexture(p);
+  // Every name the makers know has a layer: more would be a fault here, not in data.
+  if (filled_ >= kMaxLayers) {
+    Log("no texture layer left for \"" + name + "\"");
+    return layers_[name] = name.empty() ? 0.0f : White();
+  }
+  const int layer = filled_++;
+  glBindTexture(GL_TEXTURE_2D_ARRAY, Array());
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kTextureSize, kTextureSize, 1, GL_RGBA,
+                  GL_UNSIGNED_BYTE, pixels.data());
+  // Once per new layer, a handful of times in all.
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  return layers_[name] = static_cast<float>(layer);
 }
 
 }  // namespace engine::gl

@@ -1,6 +1,6 @@
 // GPU resources the renderer keeps between frames: the buffers of each primitive mesh
-// (built on first use and cached by shape and size) with their vertex arrays, and the procedural textures by
-// name. Both need the GL context they were made in to be current.
+// (built on first use and cached by its key, see ShareMesh) with their vertex arrays,
+// and the procedural textures by name. Both need the GL context they were made in to be current.
 #pragma once
 
 #include "platform/render/gl/gl.h"
@@ -34,7 +34,7 @@ struct GpuMesh {
   mutable std::vector<Arrays> arrays;
 };
 
-// The vertex arrays enable the instance attributes (locations 3-8); BindInstances
+// The vertex arrays enable the instance attributes (locations 3-8 and 10); BindInstances
 // points them at a batch's first instance before a draw, unless they point there
 // already: an opaque batch keeps its pointers from the shadow pass to the main pass,
 // and from frame to frame while its instances keep their place (the scene pass gives
@@ -66,18 +66,27 @@ size_t GpuMeshesAlive();
 // "stripes" (diagonal hazard stripes), "checker", "tiles" (floor tiles and grout),
 // "runway" (a dashed centre line along v), "dots". "" and unknown names are plain
 // white. "emblem:<name>" is a colour's emblem ("star", "ring", "cross", "chevron",
-// "dots", "stripes"), tiled by the meshes' emblem coordinates.
+// "dots", "stripes"), tiled by the meshes' emblem coordinates. All are layers of one
+// mipmapped array texture, each made on first use, so that parts in different
+// textures and emblems are drawn together: an instance names its layers.
 class TextureCache {
  public:
   TextureCache() = default;
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
   ~TextureCache();
-  GLuint Get(const std::string& name);
-  GLuint White() { return Get(""); }
+  // The array texture (GL_TEXTURE_2D_ARRAY).
+  GLuint Array();
+  // The layer of the texture `name`, made on first use.
+  float Layer(const std::string& name);
+  float White() { return Layer(""); }
 
  private:
-  std::map<std::string, GLuint> textures_;
+  // White, six patterns and six emblems.
+  static constexpr int kMaxLayers = 13;
+  GLuint array_ = 0;
+  int filled_ = 0;
+  std::map<std::string, float> layers_;
 };
 
 inline const std::string kEmblemPrefix = "emblem:";
@@ -89,7 +98,10 @@ inline constexpr GLuint kEmblemUvAttribute = 9;
 // a cache shares, unless they point there already.
 void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, size_t first);
 
-// Floats per instance: model matrix, colour, texture transform.
-inline constexpr size_t kInstanceFloats = 24;
+// Floats per instance: model matrix, colour, texture transform, then the layers of its
+// texture and its emblem (see TextureCache).
+inline constexpr size_t kInstanceFloats = 26;
+// The vertex attribute of the layers, after the emblem coordinates.
+inline constexpr GLuint kLayersAttribute = 10;
 
 }  // namespace engine::gl

@@ -25,7 +25,11 @@ constexpr float kShadowDistance = 45;  // metres ahead of the camera that get sh
 constexpr float kCasterReach = 60;     // how far towards the sun casters may stand
 
 const std::string kMainTexture = "_MainTex";
-const MeshKey kParticleMesh{Primitive::Box, {1, 1, 1}, 0};  // a unit box, scaled per piece
+// A unit box, scaled per piece: the mesh unit boxes share.
+const MeshKey& ParticleMesh() {
+  static const MeshKey key = ShareMesh({Primitive::Box, {1, 1, 1}, 0}, false).key;
+  return key;
+}
 
 void SetVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void SetColor(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
@@ -74,9 +78,8 @@ void ScenePass::FindUniforms() {
   // What never changes is set once: a program keeps its uniforms' values.
   glUseProgram(lit_);
   glUniform1f(at(lit_, "uShadowTexel"), 1.0f / kShadowSize);
-  glUniform1i(at(lit_, "uTexture"), 0);
+  glUniform1i(at(lit_, "uTextures"), 0);
   glUniform1i(at(lit_, "uShadowMap"), 1);
-  glUniform1i(at(lit_, "uEmblem"), 2);
   glUseProgram(0);
 }
 
@@ -90,20 +93,23 @@ ScenePass::~ScenePass() {
   glDeleteProgram(sky_);
 }
 
-void ScenePass::PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform) {
-  const float* m = glm::value_ptr(model);
-  instances_.insert(instances_.end(), m, m + 16);
-  instances_.insert(instances_.end(), {color.r, color.g, color.b, color.a});
-  instances_.insert(instances_.end(), {uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w});
+void ScenePass::PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform,
+                             Vec2 layers) {
+  instances_.resize(instances_.size() + kInstanceFloats);
+  WriteInstance(instances_.size() / kInstanceFloats - 1, model, scale, color, uvTransform, layers);
 }
 
-void ScenePass::WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform) {
+void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+                              Vec4 uvTransform, Vec2 layers) {
+  // The model matrix times the mesh's scale: its first three columns scaled.
   float* out = instances_.data() + index * kInstanceFloats;
   const float* m = glm::value_ptr(model);
-  std::copy(m, m + 16, out);
-  const float rest[8] = {color.r,        color.g,        color.b,        color.a,
-                         uvTransform.x, uvTransform.y, uvTransform.z, uvTransform.w};
-  std::copy(rest, rest + 8, out + 16);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 4; ++r) out[4 * c + r] = m[4 * c + r] * scale[c];
+  std::copy(m + 12, m + 16, out + 12);
+  const float rest[10] = {color.r,       color.g,       color.b,       color.a,  uvTransform.x,
+                          uvTransform.y, uvTransform.z, uvTransform.w, layers.x, layers.y};
+  std::copy(rest, rest + 10, out + 16);
 }
 
 namespace {
@@ -149,7 +155,8 @@ void ScenePass::EmitOpaque() {
     for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
       const Entry& e = entries[i];
       const Material& mat = *e.item->material;
-      WriteInstance(index, e.item->model, mat.color, MainTextureTransform(mat));
+      WriteInstance(index, e.item->model, e.scale, mat.color, MainTextureTransform(mat),
+                    {e.texture, e.emblem});
       bool shadows = e.item->castShadows && !mat.transparent;
       if (!opaque_.empty()) {
         Batch& b = opaque_.back();
@@ -160,7 +167,7 @@ void ScenePass::EmitOpaque() {
         }
       }
       if (!opaque_.empty() && opaque_.back().mesh == mesh) ++arrays;
-      opaque_.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, arrays, e.inShadowMap});
+      opaque_.push_back({e.mesh, index, 1, shadows, arrays, e.inShadowMap});
     }
   }
 }
@@ -169,7 +176,7 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
   for (const Entry& e : entries) {
     const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, mat.color, MainTextureTransform(mat));
+    PushInstance(e.item->model, e.scale, mat.color, MainTextureTransform(mat), {e.texture, e.emblem});
     bool shadows = e.item->castShadows && !mat.transparent;
     if (!batches.empty()) {
       Batch& b = batches.back();
@@ -178,35 +185,38 @@ void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batc
         continue;
       }
     }
-    batches.push_back({e.mesh, e.texture, e.emblem, index, 1, shadows, 0});
+    batches.push_back({e.mesh, index, 1, shadows, 0});
   }
 }
 
-GLuint ScenePass::EmblemOf(const Material& material, bool shown) {
+float ScenePass::EmblemOf(const Material& material, bool shown) {
   if (!shown || material.emblem.empty()) return textures_.White();
   auto it = emblems_.find(material.emblem);
   if (it != emblems_.end()) return it->second;
-  return emblems_[material.emblem] = textures_.Get(kEmblemPrefix + material.emblem);
+  return emblems_[material.emblem] = textures_.Layer(kEmblemPrefix + material.emblem);
 }
 
 void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry) {
   if (index >= resolved_.size()) resolved_.resize(index + 1);
   Resolved& r = resolved_[index];
   const Material& mat = *item.material;
-  if (!r.mesh || !(r.key == item.mesh)) {
-    r.key = item.mesh;
-    r.mesh = &meshes_.Get(item.mesh);
-  }
   if (!r.haveTextures || r.texture != mat.texture || r.emblemShown != emblems ||
       r.emblem != mat.emblem) {
     r.texture = mat.texture;
     r.emblem = mat.emblem;
     r.emblemShown = emblems;
     r.haveTextures = true;
-    r.textureId = textures_.Get(mat.texture);
-    r.emblemId = EmblemOf(mat, emblems);
+    r.textureLayer = textures_.Layer(mat.texture);
+    r.emblemLayer = EmblemOf(mat, emblems);
+    r.mesh = nullptr;  // with or without an emblem, the part may take another mesh
   }
-  *entry = {r.mesh, r.textureId, r.emblemId, &item, 0, false, 0};
+  if (!r.mesh || !(r.key == item.mesh)) {
+    r.key = item.mesh;
+    SharedMesh shared = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
+    r.mesh = &meshes_.Get(shared.key);
+    r.scale = shared.scale;
+  }
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.scale, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -237,15 +247,16 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       opaqueEntries_.push_back(e);
     }
   }
-  // By mesh (in the order of their shapes), then texture, emblem and whether the part
-  // casts a shadow, packed into one number: 21 bits each hold far more meshes and
-  // textures than a renderer makes (a texture name past them would only split a
-  // batch, as the batches compare the names themselves).
+  // By mesh (in the order of their shapes), whether the part casts a shadow (a batch
+  // each), then texture and emblem layer, packed into one number: 21 bits hold far
+  // more meshes than a renderer makes (a mesh past them would only split a batch, as
+  // the batches compare the meshes themselves).
   meshes_.Rank();
   for (Entry& e : opaqueEntries_) {
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | (uint64_t{e.texture} & kField) << 22 |
-              (uint64_t{e.emblem} & kField) << 1 | uint64_t{e.item->castShadows};
+    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{e.item->castShadows} << 42 |
+              (static_cast<uint64_t>(e.texture) & kField) << 21 |
+              (static_cast<uint64_t>(e.emblem) & kField);
   }
   std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
             [](const Entry& a, const Entry& b) { return a.order < b.order; });
@@ -253,11 +264,12 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();
   if (!view.particles.empty()) {
-    const GpuMesh* box = &meshes_.Get(kParticleMesh);
+    const GpuMesh* box = &meshes_.Get(ParticleMesh());
     size_t first = instances_.size() / kInstanceFloats;
-    for (const ParticleDraw& p : view.particles) PushInstance(p.model, p.color, {0, 0, 1, 1});
-    GLuint white = textures_.White();
-    particles_.push_back({box, white, white, first, view.particles.size(), false, 0});
+    const Vec2 white(textures_.White());
+    for (const ParticleDraw& p : view.particles)
+      PushInstance(p.model, Vec3(1), p.color, {0, 0, 1, 1}, white);
+    particles_.push_back({box, first, view.particles.size(), false, 0});
   }
   Emit(transparentEntries_, transparent_);
 }
@@ -265,8 +277,12 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
 void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
   if (meshes_.Size() <= forgetAbove_) return;
   meshesInUse_.clear();
-  for (const DrawItem& item : view.items) meshesInUse_.push_back(item.mesh);
-  meshesInUse_.push_back(kParticleMesh);
+  // Each part's mesh with its emblems and without: which it takes hangs on its material.
+  for (const DrawItem& item : view.items) {
+    meshesInUse_.push_back(ShareMesh(item.mesh, true).key);
+    meshesInUse_.push_back(ShareMesh(item.mesh, false).key);
+  }
+  meshesInUse_.push_back(ParticleMesh());
   std::sort(meshesInUse_.begin(), meshesInUse_.end());
   meshesInUse_.erase(std::unique(meshesInUse_.begin(), meshesInUse_.end()), meshesInUse_.end());
   meshes_.KeepOnly(meshesInUse_);
@@ -302,53 +318,17 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 }
 
 void ScenePass::DrawCasters() {
-  // Depth alone: the map keeps the nearest surface whatever order the draws come in,
-  // so the casting batches of one mesh that follow one another in the instance buffer
-  // (a mesh in two textures) go in one draw, from the first of them in the map's
-  // volume to the last.
-  for (size_t i = 0; i < opaque_.size();) {
-    const Batch& b = opaque_[i];
-    size_t j = i + 1;
-    if (!b.shadows) {
-      i = j;
-      continue;
-    }
-    size_t end = b.first + b.count;
-    while (j < opaque_.size() && opaque_[j].mesh == b.mesh && opaque_[j].shadows &&
-           opaque_[j].first == end) {
-      end += opaque_[j].count;
-      ++j;
-    }
-    const Batch* from = nullptr;
-    size_t to = 0;
-    for (size_t k = i; k < j; ++k) {
-      if (!opaque_[k].inShadowMap) continue;
-      if (!from) from = &opaque_[k];
-      to = opaque_[k].first + opaque_[k].count;
-    }
-    if (from) {
-      BindInstances(*from->mesh, from->arrays, instanceBuffer_, from->first);
-      glDrawElementsInstanced(GL_TRIANGLES, from->mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                              static_cast<GLsizei>(to - from->first));
-    }
-    i = j;
+  for (const Batch& b : opaque_) {
+    if (!b.shadows || !b.inShadowMap) continue;
+    BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.count));
   }
   glBindVertexArray(0);
 }
 
 void ScenePass::DrawBatches(const std::vector<Batch>& batches) {
-  GLuint texture = 0, emblem = 0;
   for (const Batch& b : batches) {
-    if (b.texture != texture) {
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, b.texture);
-      texture = b.texture;
-    }
-    if (b.emblem != emblem) {
-      glActiveTexture(GL_TEXTURE2);
-      glBindTexture(GL_TEXTURE_2D, b.emblem);
-      emblem = b.emblem;
-    }
     BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
@@ -402,6 +382,8 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
   SetColor(litUniforms_.fogColor, Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
   float fogEnd = std::max(120.0f, std::min(view.farClip, 320.0f));
   glUniform2f(litUniforms_.fogRange, fogEnd * 0.3f, fogEnd);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.Array());
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
 }
@@ -451,9 +433,8 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   // WebGL refuses a draw into the shadow map while it is still bound for sampling.
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 }  // namespace engine::gl

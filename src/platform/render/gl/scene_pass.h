@@ -1,7 +1,7 @@
 // The 3D part of a frame: a shadow map from the sun, the sky, opaque parts batched by
-// mesh and texture and drawn instanced, confetti, then transparent parts from back
-// to front. One instance buffer carries every part's matrix, colour and texture
-// transform, written once per frame.
+// mesh (and whether they cast shadows) and drawn instanced, confetti, then transparent
+// parts from back to front. One instance buffer carries every part's matrix, colour,
+// texture transform and texture layers, written once per frame.
 #pragma once
 
 #include "platform/render/draw_list.h"
@@ -28,25 +28,24 @@ class ScenePass {
  private:
   struct Entry {
     const GpuMesh* mesh;
-    GLuint texture, emblem;
+    float texture, emblem;  // layers (see TextureCache)
     const DrawItem* item;
+    Vec3 scale;  // the item's size on its mesh (see ShareMesh)
     float depth;
     bool inShadowMap;
-    uint64_t order;  // opaque parts: mesh rank, texture, emblem, casting shadows
+    uint64_t order;  // opaque parts: mesh rank, casting shadows, texture, emblem
   };
   struct Batch {
     const GpuMesh* mesh;
-    GLuint texture, emblem;
     size_t first, count;
     bool shadows;
     size_t arrays;  // which of the mesh's vertex arrays draws it (see GpuMesh)
     // Some instance lies in the shadow map's volume: a batch wholly outside it would
     // draw nothing into the map, and the shadow pass skips it.
     bool inShadowMap = false;
-    // An entry with the same mesh, textures and shadow casting is drawn in this batch.
-    bool Joins(const Entry& e, bool casts) const {
-      return mesh == e.mesh && texture == e.texture && emblem == e.emblem && shadows == casts;
-    }
+    // An entry with the same mesh and shadow casting is drawn in this batch (its
+    // instance names its textures).
+    bool Joins(const Entry& e, bool casts) const { return mesh == e.mesh && shadows == casts; }
   };
 
   // The mesh and textures a draw item asks for, kept from frame to frame by the item's
@@ -54,9 +53,10 @@ class ScenePass {
   struct Resolved {
     MeshKey key;
     const GpuMesh* mesh = nullptr;
+    Vec3 scale{1, 1, 1};
     std::string texture, emblem;
     bool emblemShown = false, haveTextures = false;
-    GLuint textureId = 0, emblemId = 0;
+    float textureLayer = 0, emblemLayer = 0;
   };
   // Where a mesh's opaque instances go in the instance buffer, kept from frame to frame
   // (see EmitOpaque); a region of an older layout (generation) is no longer held.
@@ -65,14 +65,18 @@ class ScenePass {
     unsigned generation = 0;
   };
 
-  // The emblem texture of a material, or plain white when it has none or emblems are off.
-  GLuint EmblemOf(const Material& material, bool shown);
+  // The emblem layer of a material, or plain white when it has none or emblems are off.
+  float EmblemOf(const Material& material, bool shown);
   void Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry);
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void EmitOpaque();
-  void PushInstance(const Mat4& model, const Color& color, Vec4 uvTransform);
-  void WriteInstance(size_t index, const Mat4& model, const Color& color, Vec4 uvTransform);
+  // An instance's record: `model` times the scale `scale`, the colour, the texture
+  // transform, the layers of the texture and the emblem.
+  void PushInstance(const Mat4& model, Vec3 scale, const Color& color, Vec4 uvTransform,
+                    Vec2 layers);
+  void WriteInstance(size_t index, const Mat4& model, Vec3 scale, const Color& color,
+                     Vec4 uvTransform, Vec2 layers);
   Mat4 FitShadow(const FrameView& view);
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const FrameView& view);
@@ -99,7 +103,7 @@ class ScenePass {
   GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
   MeshCache meshes_;
   TextureCache textures_;
-  std::map<std::string, GLuint> emblems_;  // by emblem name, to skip building its key
+  std::map<std::string, float> emblems_;  // layers by emblem name, to skip building its key
   std::vector<Entry> opaqueEntries_, transparentEntries_;
   std::vector<float> instances_;
   std::vector<Resolved> resolved_;

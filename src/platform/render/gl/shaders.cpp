@@ -15,6 +15,7 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 layout(location = 9) in vec2 aEmblemUv;
+layout(location = 10) in vec2 aLayers;  // of the texture and the emblem
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
@@ -23,21 +24,27 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec2 vEmblemUv;
+flat out vec2 vLayers;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   mat3 m = mat3(model);
-  // Inverse transpose of rotation x scale, without an inverse.
-  vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vec3 n = m * (aNormal / max(scale2, vec3(1e-12)));
+  // Normals go through the inverse transpose, here as the cofactor matrix (the same up
+  // to the determinant, whose sign keeps a mirrored part's normals outward): meshes
+  // shared across sizes are stretched by their instance matrix, and the stretched
+  // surface's normals are not the stretched normals. A flat axis (scale 0) still
+  // gives the normal across it.
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vec3 n = cofactor * aNormal * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
   float len = length(n);
   n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
   vWorld = world.xyz;
   vNormal = n;
   vUv = aUv * aUvTransform.zw + aUvTransform.xy;
   vEmblemUv = aEmblemUv;
+  vLayers = aLayers;
   vColor = aColor;
   // Slope-scaled: a face grazed by the sun samples the map farther out along its
   // normal, so it does not shadow itself in stripes; one facing the sun barely moves.
@@ -51,14 +58,15 @@ void main() {
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
+precision highp sampler2DArray;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec2 vEmblemUv;
+flat in vec2 vLayers;
 in vec4 vColor;
 in vec4 vShadow;
-uniform sampler2D uTexture;
-uniform sampler2D uEmblem;
+uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uToLight;
@@ -80,7 +88,8 @@ float Shadow() {
 }
 
 void main() {
-  vec4 base = vColor * texture(uTexture, vUv) * texture(uEmblem, vEmblemUv);
+  vec4 base = vColor * texture(uTextures, vec3(vUv, vLayers.x)) *
+              texture(uTextures, vec3(vEmblemUv, vLayers.y));
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);

@@ -1,0 +1,63 @@
+// How many WebGL calls a drawn frame makes, by name: the bot plays level 1 on a phone
+// page (as frame_time.js) and every method of the WebGL2 context is counted while the
+// page steps `--frames` drawn frames after `--skip` frames of warming up.
+//   node bench/web/gl_calls.js [--frames 300] [--skip 60] [--top 20]
+// AR_WEB_BUILD=DIR counts another build (say, one of an earlier commit).
+'use strict';
+
+const h = require('../../tests/web/harness');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+async function main() {
+  const frames = Number(option('--frames', 300));
+  const skip = Number(option('--skip', 60));
+  const top = Number(option('--top', 20));
+  const server = await h.serve(h.buildDir);
+  const browser = await h.launch();
+  try {
+    const { context, page } = await h.phone(browser);
+    // Every method of the context counts itself, before the game makes its context.
+    await context.addInitScript(() => {
+      const counts = {};
+      window.__glCalls = counts;
+      const proto = WebGL2RenderingContext.prototype;
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (typeof d.value !== 'function' || name === 'constructor') continue;
+        const f = d.value;
+        proto[name] = function (...args) {
+          counts[name] = (counts[name] || 0) + 1;
+          return f.apply(this, args);
+        };
+      }
+    });
+    await page.goto(server.url + '?test=1');
+    await h.ready(page);
+    await page.evaluate(() => { airportTest.pause(true); airportTest.bot('success'); });
+    for (let done = 0; done < skip; done += 20) await page.evaluate(() => airportTest.stepDrawn(20));
+    await page.evaluate(() => { for (const k of Object.keys(window.__glCalls)) delete window.__glCalls[k]; });
+    const from = (await h.state(page)).frame;
+    for (let done = 0; done < frames; done += 20) await page.evaluate(() => airportTest.stepDrawn(20));
+    const counts = await page.evaluate(() => ({ ...window.__glCalls }));
+    const s = await h.state(page);
+    const n = s.frame - from;
+    const total = Object.values(counts).reduce((a, b) => a + b, 0);
+    console.log(`${h.buildDir}: frames ${from}-${s.frame} of level 1${h.outcome(s) ? ' (level over)' : ''}, ` +
+                `${(total / n).toFixed(1)} WebGL calls a frame`);
+    Object.entries(counts).sort((a, b) => b[1] - a[1]).slice(0, top)
+      .forEach(([name, c]) => console.log(`  ${(c / n).toFixed(1).padStart(8)}  ${name}`));
+    await context.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
