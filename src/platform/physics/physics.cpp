@@ -266,25 +266,26 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   Impl& w = *impl_;
   ++w.stamp;
   w.rebuildShapes = rereadAll;
-  const bool claim = rereadAll || w.structureChanged || w.compactNeeded ||
-                     Transform::HierarchyCount() != w.claimedHierarchy;
+  const bool full = rereadAll || w.structureChanged || w.compactNeeded;
+  const bool hierarchy = Transform::HierarchyCount() != w.claimedHierarchy;
   w.Compact();
-  if (claim) {
+  if (full) {
     w.Claim();
     w.RefreshAll();
     w.ForgetMoved();
     w.structureChanged = false;
-    w.claimedHierarchy = Transform::HierarchyCount();
   } else {
+    if (hierarchy) w.Reclaim();
     w.RefreshMoved();
   }
+  w.claimedHierarchy = Transform::HierarchyCount();
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false, layers_);
     w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
     // What Integrate wrote: the bodies that moved (and what they carry).
-    if (rereadAll || claim)
+    if (full)
       w.RefreshBodyColliders();
     else
       w.RefreshMoved();

@@ -50,8 +50,12 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
 
 void PhysicsWorld::Impl::RebuildRayIndex() {
   rayListVersion = bodyListVersion;
+  // Only the places the old entries took are cleared: the list of all colliders
+  // can be long (the track's) while the bodies carry a few.
+  for (const RayEntry& e : rayIndex)
+    if (static_cast<size_t>(e.proxy) < rayPos.size()) rayPos[static_cast<size_t>(e.proxy)] = -1;
+  rayPos.resize(proxies.size(), -1);
   rayIndex.assign(bodyColliders.size(), RayEntry{});
-  rayPos.assign(proxies.size(), -1);
   for (size_t k = 0; k < bodyColliders.size(); ++k) {
     rayIndex[k].proxy = bodyColliders[k];
     ReadRayEntry(rayIndex[k], false);
@@ -97,21 +101,33 @@ uint32_t PhysicsWorld::Impl::BodyLayers(bool afresh) {
 void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   if (afresh || rayListVersion != bodyListVersion) {
     RebuildRayIndex();
+    for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
   } else {
     for (int slot : rayMovedSlots) {
+      uint8_t& q = queued[static_cast<size_t>(slot)];
       // Not queued for the next step: the last step read its colliders after their
       // last write (the stack as the character ran), so the matrices are as read.
-      const bool unwritten = !(queued[static_cast<size_t>(slot)] & kStepQueued);
+      const bool unwritten = !(q & kStepQueued);
+      q &= ~kRayQueued;
       for (Collider* c : slotColliders[slot]) {
         const auto i = static_cast<size_t>(c->proxy);
         if (i >= rayPos.size() || rayPos[i] < 0) continue;  // not a body collider
         const auto k = static_cast<size_t>(rayPos[i]);
-        if (ReadRayEntry(rayIndex[k], unwritten)) PlaceRayEntry(k);
+        RayEntry& e = rayIndex[k];
+        // The usual case, decided here: a piece the step read after it was carried
+        // along level, its own values untouched, keeps its height range to the bit.
+        const ColliderProxy& p = proxies[i];
+        if (unwritten && e.read && p.alive && p.read && e.solid == p.solid &&
+            SameBits(e.minY, p.aabb.min.y - kRaySlack) &&
+            SameBits(e.maxY, p.aabb.max.y + kRaySlack) && SameParams(p.collider, p.kind, p.params)) {
+          e.reads = p.reads;
+          continue;
+        }
+        if (ReadRayEntry(e, unwritten)) PlaceRayEntry(k);
       }
     }
   }
-  for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
-  rayMovedSlots.clear();
+  rayMovedSlots.Clear();
 }
 
 // The ray against one registered collider as its transform stands now (the shape the

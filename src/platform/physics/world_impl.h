@@ -8,8 +8,9 @@
 //  1. drop what was removed since the last step (keeping the order);
 //  2. claim colliders for bodies: a walk of each body's subtree, stopping at children
 //     that carry a body of their own, gives the nearest-body rule and, on the way
-//     down, whether each body collider is shown
-//     (skipped while no parent, shown state, collider or body changed anywhere);
+//     down, whether each body collider is shown (skipped while no parent, shown
+//     state, collider or body changed anywhere; after a change of parent or shown
+//     state only the colliders that joined or left a body are read afresh);
 //  3. re-read the world shapes of the body colliders and of the still colliders
 //     whose transforms were written since the last step (a matrix compare when
 //     nothing moved); still colliders that moved are moved in the tree. A still
@@ -25,8 +26,10 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/solver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -109,6 +112,24 @@ struct CachedContact {
   float twist = 0;
 };
 
+// Watched slots queued for a later read, each at most once (a flag per slot says
+// whether it is in): room for every slot is made when the slot is, so adding one is
+// a store, made several times a frame for every stacked piece.
+class SlotQueue {
+ public:
+  void Reserve(size_t slots) {
+    if (items_.size() < slots) items_.resize(std::max(slots, 2 * items_.size()));
+  }
+  void Push(int slot) { items_[count_++] = slot; }
+  void Clear() { count_ = 0; }
+  const int* begin() const { return items_.data(); }
+  const int* end() const { return items_.data() + count_; }
+
+ private:
+  std::vector<int> items_;
+  size_t count_ = 0;
+};
+
 struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<ColliderProxy> proxies;
   std::vector<BodyProxy> bodies;
@@ -129,22 +150,28 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
   // What changed since the last step. Every collider's transform is watched: per
   // slot, the colliders on that object; a slot whose transform was written is queued
-  // once. The claim is made again only when a collider or a body came or went, or a
-  // parent or a shown state changed anywhere (Transform::HierarchyCount).
+  // once. The claim is made again when a collider or a body came or went; after a
+  // change of parent or shown state anywhere (Transform::HierarchyCount) the bodies'
+  // subtrees are walked again, and the rest is read only when their parts changed.
   std::vector<std::vector<Collider*>> slotColliders;
   // Per slot: queued for the next step (kStepQueued), for the next ray (kRayQueued).
   static constexpr uint8_t kStepQueued = 1, kRayQueued = 2;
   std::vector<uint8_t> queued;
-  std::vector<int> freeSlots, movedSlots, rayMovedSlots;
+  std::vector<int> freeSlots;
+  SlotQueue movedSlots, rayMovedSlots;
   bool structureChanged = true;
   uint64_t claimedHierarchy = 0;
+  // Reclaim's scratch: the list and each body's range as the last walk left them,
+  // and the colliders that joined or left a body since.
+  std::vector<int> lastBodyColliders, changedHands;
+  std::vector<std::pair<int, int>> lastRanges;
   // Told of every write, several times a frame for each stacked piece: one flag byte
-  // read when the slot is queued for both already.
+  // read when the slot is queued for both already, two stores when it is not.
   void Moved(int slot) override {
     uint8_t& q = queued[static_cast<size_t>(slot)];
     if (q == (kStepQueued | kRayQueued)) return;
-    if (!(q & kRayQueued)) rayMovedSlots.push_back(slot);
-    if (!(q & kStepQueued)) movedSlots.push_back(slot);
+    if (!(q & kRayQueued)) rayMovedSlots.Push(slot);
+    if (!(q & kStepQueued)) movedSlots.Push(slot);
     q = kStepQueued | kRayQueued;
   }
   // True when no write has moved `p`'s transform since the proxy was last read: a
@@ -209,6 +236,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // world_sync.cpp
   void Compact();
   void Claim();
+  bool Reclaim();
+  void WalkBodies();
   void Walk(GameObject* go, int body, bool active);
   bool HasOwnBody(const GameObject* go) const;
   bool Refresh(ColliderProxy& p);
