@@ -118,6 +118,46 @@ TEST_F(InterpolationTest, ReparentedOrMadeInAStepShowsAtItsNewPlace) {
   EXPECT_EQ(stepper->made->transform()->Position(), Vec3(7, 0, 7));
 }
 
+// Moves a plain object along z every step; in a chosen step it destroys the object
+// and brings it back (World::Retire, World::Revive), placed elsewhere.
+class Carrier : public engine::Behaviour {
+  ENGINE_COMPONENT(Carrier)
+  void FixedUpdate() override {
+    ++steps;
+    engine::Transform* t = box->transform();
+    t->SetLocalPosition(t->LocalPosition() + Vec3(0, 0, 1));
+    if (steps != reviveAt) return;
+    world().Retire(box);
+    world().Revive(box, nullptr);
+    t->SetPosition({7, 0, 7});
+  }
+  GameObject* box = nullptr;
+  int steps = 0, reviveAt = -1;
+};
+
+class Plate : public engine::Component {
+  ENGINE_COMPONENT(Plate)
+};
+
+// The object brought back is a new one to the interpolation, as a copy would be: it
+// shows at its new place at once, without smear from where the old one was going.
+TEST_F(InterpolationTest, RevivedInAStepShowsAtItsNewPlace) {
+  GameObject* box = e.world().CreateObject("Box");
+  box->AddComponent<Plate>();
+  auto* carrier = e.world().CreateObject("Carrier")->AddComponent<Carrier>();
+  carrier->box = box;
+  e.Step(kFrame);  // first-frame calls
+  for (int i = 0; i < 6; ++i) e.Step(kFrame);  // gliding: tracked
+  carrier->reviveAt = carrier->steps + 1;
+  while (carrier->steps < carrier->reviveAt) e.Step(kFrame);
+  EXPECT_EQ(box->transform()->Position(), Vec3(7, 0, 7));
+  // From there it glides on as any new object moved in steps.
+  for (int i = 0; i < 12; ++i) e.Step(kFrame);
+  const float z = box->transform()->Position().z;
+  EXPECT_GT(z, 7.0f);
+  EXPECT_LE(z, 7.0f + static_cast<float>(carrier->steps - carrier->reviveAt));
+}
+
 TEST_F(InterpolationTest, WhatStopsMovingRestsAtItsSimulatedPose) {
   e.Step(kFrame);
   e.Step(kFrame);

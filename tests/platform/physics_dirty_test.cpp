@@ -270,3 +270,76 @@ TEST(DirtyTracking, ABodyFreedToTurnSpinsAsItsPartsNowStand) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// After a change of parent or shown state, only the colliders that joined or left a
+// body are read afresh. Parts handed from body to body, out into the world and back,
+// hidden and shown, with changes that involve no collider in between, must play out
+// to the bit as when every step forgets everything and claims and reads it all.
+TEST(DirtyTracking, PartsChangingHandsPlayAsWhenAllIsClaimedAfresh) {
+  auto run = [](bool rereadAll) {
+    Scene s;
+    s.physics().rereadAll = rereadAll;
+    s.Floor();
+    engine::GameObject* gate = s.Object("Gate", {6, 1, 0});
+    s.Box(gate, {1, 2, 4}, true);
+    s.Listen(gate);
+    engine::GameObject* left = s.Object("Left", {-2, 2, 0});
+    s.Body(left);
+    engine::GameObject* right = s.Object("Right", {2, 2, 0});
+    s.Body(right);
+    engine::GameObject* carrier = s.Object("Carrier", {0, 0.5f, 3});
+    s.Body(carrier, false, true);
+    s.Box(carrier, {1, 1, 1});
+    std::vector<engine::GameObject*> parts;
+    for (int i = 0; i < 4; ++i) {
+      engine::GameObject* p = s.Object("Part" + std::to_string(i), {0.4f * i - 0.6f, 0, 0},
+                                       Vec3(0, 10.0f * i, 0), Vec3(1), i < 2 ? left : right);
+      s.Box(p, {0.4f, 0.4f, 0.4f});
+      parts.push_back(p);
+    }
+    engine::GameObject* loose = s.Object("Loose", {0, 0.25f, 2});
+    s.Box(loose, {0.5f, 0.5f, 0.5f});
+    // Objects with no collider anywhere under them (a score display's cells).
+    engine::GameObject* display = s.Object("Display", {0, 5, 0});
+    engine::GameObject* cell = s.Object("Cell", {0, 0, 0}, Vec3(0), Vec3(1), display);
+    Step(s);
+
+    auto to = [](engine::GameObject* o, engine::GameObject* parent) {
+      o->transform()->SetParent(parent ? parent->transform() : nullptr, true);
+    };
+    const std::function<void()> changes[] = {
+        [&] { to(cell, nullptr); },                      // no collider involved
+        [&] { to(parts[1], right); },                    // from body to body
+        [&] { to(parts[0], nullptr); },                  // out into the world, still
+        [&] { to(loose, carrier); },                     // a still collider is carried
+        [&] { carrier->transform()->SetPosition({6, 0.5f, 0}); },
+        [&] { parts[2]->SetActive(false); },             // a part hidden
+        [&] { to(cell, display), display->SetActive(false); },
+        [&] { parts[2]->SetActive(true), to(parts[0], left); },
+        [&] { right->SetActive(false); },                // a whole body hidden
+        [&] { right->SetActive(true), to(loose, nullptr); },
+        [&] { carrier->transform()->SetPosition({0, 0.5f, 3}); },
+    };
+    for (const auto& change : changes) {
+      change();
+      s.Seconds(0.25f);
+    }
+    std::vector<engine::Mat4> poses;
+    for (engine::GameObject* o : {left, right, carrier, loose, parts[0], parts[1], parts[2], parts[3]})
+      poses.push_back(o->transform()->LocalToWorld());
+    return std::pair(poses, s.TakeLog());
+  };
+  const auto kept = run(false), fresh = run(true);
+  EXPECT_EQ(kept.first, fresh.first);
+  EXPECT_EQ(kept.second, fresh.second);
+  // The carried collider came into the gate with its carrier; let go there, it is
+  // still, and two still colliders never meet, so it leaves before the carrier does.
+  EXPECT_EQ(kept.second, (std::vector<std::string>{"Gate enter Carrier", "Gate enter Loose",
+                                                   "Gate exit Loose", "Gate exit Carrier"}));
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -121,6 +121,7 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
     const char* what;
     int shape;  // 0 sphere, 1 box, 2 capsule
     Vec3 velocity;
+    bool frozen = false;  // may not turn, as the character carrying its stack
   } cases[] = {
       {"sphere down", 0, {0, -80, 0}},   {"box down", 1, {0, -80, 0}},
       {"capsule down", 2, {0, -80, 0}},  {"sphere sideways", 0, {80, 0, 0}},
@@ -129,6 +130,8 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
       // Just under the speed at which the centre is swept: the contacts alone hold.
       {"sphere at medium speed", 0, {18, 0, 0}}, {"box at medium speed", 1, {0, -14, 0}},
       {"capsule at medium speed", 2, {14, -14, 0}},
+      {"box that may not turn, sideways", 1, {80, 0, 0}, true},
+      {"box that may not turn, slanted", 1, {60, -50, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +147,7 @@ TEST(PhysicsMotion, FastBodiesDoNotPassThroughThinBoxes) {
     else col = s.Capsule(thing, 0.2f, 0.8f);
     Rigidbody* rb = s.Body(thing);
     rb->velocity = c.velocity;
+    rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = c.frozen;
     for (int i = 0; i < 90; ++i) {
       s.Frames(1);
       engine::Bounds b = col->WorldBounds();

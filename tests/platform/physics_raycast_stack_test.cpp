@@ -127,6 +127,34 @@ TEST_F(TallStack, APieceResizedAfterTheStepThatMovedItIsFoundAtItsNewSize) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
 }
 
+// A stack whose body falls: each step moves every piece, and a ray at a piece's
+// height right after the step, or after game code moved it once more, finds it there.
+TEST_F(TallStack, PiecesOfAFallingBodyAreFoundWhereEachStepLeftThem) {
+  auto* body = player->GetComponent<engine::Rigidbody>();
+  body->isKinematic = false;
+  body->useGravity = true;
+  body->freezeRotationX = body->freezeRotationY = body->freezeRotationZ = true;
+  auto across = [&](int i) {
+    const Vec3 c = pieces[i]->GetComponent<engine::BoxCollider>()->WorldBounds().center;
+    RaycastHit hit;
+    if (!s.physics().Raycast({c.x - 5, c.y, c.z}, {1, 0, 0}, 10, kTaken, &hit)) return std::string("-");
+    return hit.gameObject()->Name();
+  };
+  for (int frame = 0; frame < 30; ++frame) {
+    s.Frames(1);
+    for (int i : {0, 13, 39}) EXPECT_EQ(across(i), PieceName(i)) << "frame " << frame;
+    if (frame % 10 == 9) {
+      // Lowered by game code after the step: found at its new height at once.
+      pieces[13]->transform()->SetLocalPosition({0, 1 + kPitch * 13 - 0.1f, 0});
+      EXPECT_EQ(across(13), "P13") << "frame " << frame;
+      EXPECT_EQ(Below(14), "-") << "frame " << frame;
+      pieces[13]->transform()->SetLocalPosition({0, 1 + kPitch * 13, 0});
+    }
+  }
+  EXPECT_LT(player->transform()->Position().y, -1.0f);  // it did fall
+  ExpectStack({});
+}
+
 // The test of one collider that answers a piece's downward ray from the stack's order
 // agrees with the cast over every collider, hit for hit, wherever the pieces are.
 TEST_F(TallStack, OneCollidersRayAgreesWithTheWholeCast) {

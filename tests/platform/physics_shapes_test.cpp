@@ -218,6 +218,7 @@ TEST(PhysicsShapes, TreeQueriesMatchBruteForce) {
       if (leaves[i] >= 0 && (bits[i] & asked) && boxes[i].Overlaps(query)) want.push_back(i);
     std::sort(got.begin(), got.end());
     ASSERT_EQ(got, want) << "query " << q;
+    EXPECT_EQ(tree.Any(query, asked), !want.empty()) << "query " << q;
 
     const Vec3 from(pos(rng), 0, pos(rng));
     const Vec3 dir = glm::normalize(Vec3(pos(rng), pos(rng) * 0.05f, pos(rng)));

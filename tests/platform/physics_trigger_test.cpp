@@ -184,6 +184,34 @@ TEST(PhysicsTrigger, EachPieceOfATallColumnMeetsWhatIsAtItsHeight) {
                               "Drone enter P7", "Drone exit P7"}));
 }
 
+// A trigger carried in a column of solid pieces meets a solid still box at its height:
+// the column's other parts, and the still boxes they pass, take no part in it.
+TEST(PhysicsTrigger, ATriggerInAColumnMeetsASolidBoxAtItsHeight) {
+  Scene s;
+  s.Floor();
+  engine::GameObject* runner = s.Object("Runner", {0, 1, 0});
+  s.Body(runner, false, true);
+  s.Capsule(runner, 0.5f, 2);
+  engine::GameObject* sensor = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    engine::GameObject* piece = s.Object(name, {0, 1.6f + 0.55f * i, 0}, Vec3(0), Vec3(1), runner);
+    s.Box(piece, {0.8f, 0.5f, 0.8f}, i == 4);
+    if (i == 4) sensor = piece;
+  }
+  s.Listen(sensor);
+  engine::GameObject* sign = s.Object("Sign", {0, 2.6f + 0.55f * 4, 5});
+  s.Box(sign, {4, 0.2f, 1});
+  engine::GameObject* low = s.Object("Low", {0, 2.6f + 0.55f * 1, 3});
+  s.Box(low, {4, 0.2f, 1});
+  for (int i = 0; i <= 40; ++i) {
+    runner->transform()->SetPosition({0, 1, i * 0.2f});
+    s.Frames(1);
+  }
+  EXPECT_EQ(s.TakeLog(), (Log{"P4 enter Sign", "P4 exit Sign"}));
+}
+
 TEST(PhysicsTrigger, ExitsComeBeforeEntriesInAStep) {
   // Two touching walkway volumes: stepping from one into the other reports leaving
   // the first before entering the second, whatever their order of creation.

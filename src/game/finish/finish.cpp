@@ -116,10 +116,13 @@ bool XScale::CellStands(int i) const {
   // ...and what it still is (the cell below, which places this one, is checked first).
   if (!engine::SameBits(b.cell, PoseOf(cell->transform()))) return false;
   if (marker && !engine::SameBits(b.marker, PoseOf(marker->transform()))) return false;
-  const auto* renderer = cell->GetComponent<engine::MeshRenderer>();
-  const engine::Material* coloured =
-      renderer && renderer->materials.size() > 1 ? &renderer->materials[1] : nullptr;
-  return coloured && engine::SameBits(b.colour, coloured->color);
+  // The renderer kept at building, if it is still one of the cell's components (looked
+  // for by address first: one destroyed since may be gone).
+  const auto& components = cell->Components();
+  const bool kept = std::any_of(components.begin(), components.end(),
+                                [&](const auto& c) { return c.get() == b.renderer; });
+  if (!kept || b.renderer->IsDestroyed() || b.renderer->materials.size() < 2) return false;
+  return engine::SameBits(b.colour, b.renderer->materials[1].color);
 }
 
 void XScale::ReviveCell(int i) {
@@ -159,7 +162,8 @@ void XScale::BuildCell(int i) {
   b.place = place;
   b.cell = PoseOf(cell);
   if (engine::GameObject* marker = xInstance[i].Get()) b.marker = PoseOf(marker->transform());
-  b.colour = Need<engine::MeshRenderer>(cell->gameObject(), "xScaleCell")->GetMaterial(1)->color;
+  b.renderer = Need<engine::MeshRenderer>(cell->gameObject(), "xScaleCell");
+  b.colour = b.renderer->materials[1].color;
 }
 
 void XScale::Colorize(int i) {

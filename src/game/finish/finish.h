@@ -11,6 +11,7 @@
 namespace engine {
 class Collider;
 class Image;
+class MeshRenderer;
 class Slider;
 }  // namespace engine
 
@@ -100,6 +101,7 @@ class XScale : public engine::Behaviour {
     Place place;
     Pose cell, marker;
     engine::Color colour;
+    const engine::MeshRenderer* renderer = nullptr;  // the cell's, coloured
   };
 
   int halfLuggagesQuantity = 0;

@@ -19,6 +19,13 @@ namespace {
 
 constexpr float kLampDegreesPerFrame = 3.0f;
 
+// Turns a lamp by its step of the frame, as Rotate would with the step's angles: the
+// turn itself depends on the angles alone, so it is worked out once.
+void TurnLamp(engine::Transform* lamp) {
+  static const engine::Quat turn = engine::QuatFromEuler({0, kLampDegreesPerFrame, 0});
+  lamp->SetLocalRotation(lamp->LocalRotation() * turn);
+}
+
 // Every piece of `color` leaves the stack carried by the player who entered.
 void RemoveColorFromPlayer(const engine::Behaviour& frame, engine::Collider& other,
                            const std::string& color) {
@@ -72,7 +79,7 @@ void AirportFrames::Awake() {
 }
 
 void AirportFrames::Update() {
-  for (engine::Transform* lamp : lamps) lamp->Rotate(engine::Vec3(0, kLampDegreesPerFrame, 0));
+  for (engine::Transform* lamp : lamps) TurnLamp(lamp);
 }
 
 void AirportFrames::OnTriggerEnter(engine::Collider& other) {
@@ -93,7 +100,7 @@ void FrameRemover::Awake() {
 void FrameRemover::Start() { color = glass[0]->name; }
 
 void FrameRemover::Update() {
-  for (engine::Transform* l : lamp) l->Rotate(engine::Vec3(0, kLampDegreesPerFrame, 0));
+  for (engine::Transform* l : lamp) TurnLamp(l);
 }
 
 void FrameRemover::OnTriggerEnter(engine::Collider& other) {

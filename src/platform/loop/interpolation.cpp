@@ -11,13 +11,22 @@ StepInterpolation::Pose StepInterpolation::Read(const Transform* t) {
   return {t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
 }
 
+// Whether the entry's transform now belongs to another object than the one it was
+// tracked for: an object destroyed and brought back (World::Revive) is a new object
+// under new ids, with its own entry, though its memory is the same.
+bool StepInterpolation::Revived(const Entry& e) {
+  return e.transform->gameObject()->Id() != e.objectId;
+}
+
 // The forgotten transform may be gone already (destroyed), so only the one moved
 // into its place is told its new index; the stale slot left behind fails the check
-// in BeforeWrite.
+// in BeforeWrite. An entry left over from before a revival tells the revived object
+// nothing: its slot is its own entry's.
 void StepInterpolation::Forget(size_t index) {
   if (index + 1 != entries_.size()) {
     entries_[index] = entries_.back();
-    entries_[index].transform->SetObserverSlot(static_cast<int>(index));
+    if (!Revived(entries_[index]))
+      entries_[index].transform->SetObserverSlot(static_cast<int>(index));
   }
   entries_.pop_back();
 }
@@ -88,6 +97,7 @@ void StepInterpolation::EndPhysics(float fraction) {
       Forget(i);  // still over the last step: it stands at its simulated pose
       continue;
     }
+    if (Revived(e)) continue;  // left over; forgotten with the next frame (dead id)
     Quat to = e.current.rotation;
     if (glm::dot(e.previous.rotation, to) < 0) to = -to;  // the short way round
     e.shown.position = e.previous.position + (e.current.position - e.previous.position) * f;

@@ -72,6 +72,7 @@ class StepInterpolation : private Transform::WriteObserver {
 
   void BeforeWrite(Transform* transform, bool reparent) override;
   static Pose Read(const Transform* t);
+  static bool Revived(const Entry& e);
   void Forget(size_t index);
 
   // Each tracked transform knows its index here (Transform::ObserverSlot).

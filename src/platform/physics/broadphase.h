@@ -45,6 +45,9 @@ class AabbTree {
   void Query(const Aabb& box, F&& f) const {
     Query(box, ~0u, f);
   }
+  // Whether a leaf on one of `layers` overlaps `box` (Query finding any), stopping at
+  // the first found.
+  bool Any(const Aabb& box, uint32_t layers = ~0u) const;
   // Calls f(user, maxT) for every leaf on one of `layers` whose box the ray (unit
   // `dir`) reaches within *maxT; f may shorten *maxT to the nearest hit found so far.
   template <class F>
@@ -93,6 +96,23 @@ void AabbTree::Query(const Aabb& box, uint32_t layers, F&& f) const {
       stack[top++] = n.child1;
     }
   }
+}
+
+inline bool AabbTree::Any(const Aabb& box, uint32_t layers) const {
+  if (root_ < 0) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = root_;
+  while (top > 0) {
+    const Node& n = nodes_[stack[--top]];
+    if (!(n.layers & layers) || !n.box.Overlaps(box)) continue;
+    if (n.IsLeaf()) return true;
+    if (top + 2 <= 128) {
+      stack[top++] = n.child2;
+      stack[top++] = n.child1;
+    }
+  }
+  return false;
 }
 
 template <class F>

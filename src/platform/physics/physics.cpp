@@ -102,7 +102,7 @@ Bounds Collider::WorldBounds() const {
     const ColliderProxy& p = w.proxies[static_cast<size_t>(proxy)];
     if (p.alive && p.collider == this && p.read &&
         (w.Unwritten(p) || SameBits(transform()->LocalToWorld(), p.matrix)) &&
-        ReadParams(this, p.kind) == p.params)
+        SameParams(this, p.kind, p.params))
       return {(p.aabb.min + p.aabb.max) * 0.5f, (p.aabb.max - p.aabb.min) * 0.5f};
   }
   ShapeKind kind;
@@ -266,25 +266,26 @@ void PhysicsWorld::Step(float dt, const TriggerSink& sink) {
   Impl& w = *impl_;
   ++w.stamp;
   w.rebuildShapes = rereadAll;
-  const bool claim = rereadAll || w.structureChanged || w.compactNeeded ||
-                     Transform::HierarchyCount() != w.claimedHierarchy;
+  const bool full = rereadAll || w.structureChanged || w.compactNeeded;
+  const bool hierarchy = Transform::HierarchyCount() != w.claimedHierarchy;
   w.Compact();
-  if (claim) {
+  if (full) {
     w.Claim();
     w.RefreshAll();
     w.ForgetMoved();
     w.structureChanged = false;
-    w.claimedHierarchy = Transform::HierarchyCount();
   } else {
+    if (hierarchy) w.Reclaim();
     w.RefreshMoved();
   }
+  w.claimedHierarchy = Transform::HierarchyCount();
   if (dt > 0) {
     w.PrepareBodies(dt, gravity);
     w.FindPairs(dt, false, layers_);
     w.BuildContacts(dt, layers_);
     w.Integrate(dt, layers_);
     // What Integrate wrote: the bodies that moved (and what they carry).
-    if (rereadAll || claim)
+    if (full)
       w.RefreshBodyColliders();
     else
       w.RefreshMoved();

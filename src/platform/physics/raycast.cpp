@@ -21,11 +21,11 @@ namespace {
 constexpr float kRaySlack = 1e-3f;
 }  // namespace
 
-// Re-reads one entry; true when its proxy's shape was read again since (most often
-// moved; at times back to where it was, which places it where it already is). The
-// proxy is brought up to date as the next step would (so that step finds nothing
-// left to do for it). `unwritten`: its transform was not written since the proxy
-// was last read, so its matrix stands as read and only its own values may differ.
+// Re-reads one entry; true when its proxy's shape was read again since and its height
+// range or solidity changed, so that it must be placed again. The proxy is brought
+// up to date as the next step would (so that step finds nothing left to do for it).
+// `unwritten`: its transform was not written since the proxy was last read, so its
+// matrix stands as read and only its own values may differ.
 bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
   ColliderProxy& p = proxies[e.proxy];
   if (!p.alive) {
@@ -34,20 +34,28 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
     e.solid = false;
     return false;
   }
-  if (!unwritten || !p.read || !(ReadParams(p.collider, p.kind) == p.params)) Refresh(p);
+  if (!unwritten || !p.read || !SameParams(p.collider, p.kind, p.params)) Refresh(p);
   if (e.read && e.reads == p.reads) return false;
+  // A piece carried along level keeps its height range: its place and the reach it
+  // counted stand, and it is not placed again.
+  const float minY = p.aabb.min.y - kRaySlack, maxY = p.aabb.max.y + kRaySlack;
+  const bool same = e.read && e.solid == p.solid && SameBits(e.minY, minY) && SameBits(e.maxY, maxY);
   e.read = true;
   e.reads = p.reads;
   e.solid = p.solid;
-  e.minY = p.aabb.min.y - kRaySlack;
-  e.maxY = p.aabb.max.y + kRaySlack;
-  return true;
+  e.minY = minY;
+  e.maxY = maxY;
+  return !same;
 }
 
 void PhysicsWorld::Impl::RebuildRayIndex() {
   rayListVersion = bodyListVersion;
+  // Only the places the old entries took are cleared: the list of all colliders
+  // can be long (the track's) while the bodies carry a few.
+  for (const RayEntry& e : rayIndex)
+    if (static_cast<size_t>(e.proxy) < rayPos.size()) rayPos[static_cast<size_t>(e.proxy)] = -1;
+  rayPos.resize(proxies.size(), -1);
   rayIndex.assign(bodyColliders.size(), RayEntry{});
-  rayPos.assign(proxies.size(), -1);
   for (size_t k = 0; k < bodyColliders.size(); ++k) {
     rayIndex[k].proxy = bodyColliders[k];
     ReadRayEntry(rayIndex[k], false);
@@ -93,35 +101,47 @@ uint32_t PhysicsWorld::Impl::BodyLayers(bool afresh) {
 void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
   if (afresh || rayListVersion != bodyListVersion) {
     RebuildRayIndex();
+    for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
   } else {
     for (int slot : rayMovedSlots) {
+      uint8_t& q = queued[static_cast<size_t>(slot)];
       // Not queued for the next step: the last step read its colliders after their
       // last write (the stack as the character ran), so the matrices are as read.
-      const bool unwritten = !(queued[static_cast<size_t>(slot)] & kStepQueued);
+      const bool unwritten = !(q & kStepQueued);
+      q &= ~kRayQueued;
       for (Collider* c : slotColliders[slot]) {
         const auto i = static_cast<size_t>(c->proxy);
         if (i >= rayPos.size() || rayPos[i] < 0) continue;  // not a body collider
         const auto k = static_cast<size_t>(rayPos[i]);
-        if (ReadRayEntry(rayIndex[k], unwritten)) PlaceRayEntry(k);
+        RayEntry& e = rayIndex[k];
+        // The usual case, decided here: a piece the step read after it was carried
+        // along level, its own values untouched, keeps its height range to the bit.
+        const ColliderProxy& p = proxies[i];
+        if (unwritten && e.read && p.alive && p.read && e.solid == p.solid &&
+            SameBits(e.minY, p.aabb.min.y - kRaySlack) &&
+            SameBits(e.maxY, p.aabb.max.y + kRaySlack) && SameParams(p.collider, p.kind, p.params)) {
+          e.reads = p.reads;
+          continue;
+        }
+        if (ReadRayEntry(e, unwritten)) PlaceRayEntry(k);
       }
     }
   }
-  for (int slot : rayMovedSlots) queued[static_cast<size_t>(slot)] &= ~kRayQueued;
-  rayMovedSlots.clear();
+  rayMovedSlots.Clear();
 }
 
 // The ray against one registered collider as its transform stands now (the shape the
 // last step read when nothing changed since); false when it is not solid.
 bool PhysicsWorld::Impl::RayProxy(const ColliderProxy& p, Vec3 origin, Vec3 dir, float maxT,
                                   float* t, Vec3* n) const {
-  ShapeParams params = ReadParams(p.collider, p.kind);
-  if (Unwritten(p) && params == p.params)
-    return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
+  const bool sameParams = SameParams(p.collider, p.kind, p.params);
+  if (Unwritten(p) && sameParams) return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
   const Mat4& m = p.transform->LocalToWorld();
-  if (p.read && SameBits(m, p.matrix) && params == p.params)
+  if (p.read && SameBits(m, p.matrix) && sameParams)
     return p.solid && phys::RayShape(p.shape, origin, dir, maxT, t, n);
   phys::Shape fresh;
-  return BuildShape(p.kind, m, params, &fresh) && phys::RayShape(fresh, origin, dir, maxT, t, n);
+  return BuildShape(p.kind, m, ReadParams(p.collider, p.kind), &fresh) &&
+         phys::RayShape(fresh, origin, dir, maxT, t, n);
 }
 
 bool Collider::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {

@@ -8,8 +8,9 @@
 //  1. drop what was removed since the last step (keeping the order);
 //  2. claim colliders for bodies: a walk of each body's subtree, stopping at children
 //     that carry a body of their own, gives the nearest-body rule and, on the way
-//     down, whether each body collider is shown
-//     (skipped while no parent, shown state, collider or body changed anywhere);
+//     down, whether each body collider is shown (skipped while no parent, shown
+//     state, collider or body changed anywhere; after a change of parent or shown
+//     state only the colliders that joined or left a body are read afresh);
 //  3. re-read the world shapes of the body colliders and of the still colliders
 //     whose transforms were written since the last step (a matrix compare when
 //     nothing moved); still colliders that moved are moved in the tree. A still
@@ -25,8 +26,10 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/solver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -83,6 +86,7 @@ struct BodyProxy {
   Vec3 lastPosition{0, 0, 0};  // for a kinematic body's velocity
   bool hasLast = false;
   int firstCollider = 0, colliderCount = 0;  // range of bodyColliders
+  uint8_t nearWait = 0;  // steps before its sweep shortcut is tried again
 };
 
 struct OverlapRecord {
@@ -108,6 +112,24 @@ struct CachedContact {
   float twist = 0;
 };
 
+// Watched slots queued for a later read, each at most once (a flag per slot says
+// whether it is in): room for every slot is made when the slot is, so adding one is
+// a store, made several times a frame for every stacked piece.
+class SlotQueue {
+ public:
+  void Reserve(size_t slots) {
+    if (items_.size() < slots) items_.resize(std::max(slots, 2 * items_.size()));
+  }
+  void Push(int slot) { items_[count_++] = slot; }
+  void Clear() { count_ = 0; }
+  const int* begin() const { return items_.data(); }
+  const int* end() const { return items_.data() + count_; }
+
+ private:
+  std::vector<int> items_;
+  size_t count_ = 0;
+};
+
 struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<ColliderProxy> proxies;
   std::vector<BodyProxy> bodies;
@@ -128,22 +150,28 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
   // What changed since the last step. Every collider's transform is watched: per
   // slot, the colliders on that object; a slot whose transform was written is queued
-  // once. The claim is made again only when a collider or a body came or went, or a
-  // parent or a shown state changed anywhere (Transform::HierarchyCount).
+  // once. The claim is made again when a collider or a body came or went; after a
+  // change of parent or shown state anywhere (Transform::HierarchyCount) the bodies'
+  // subtrees are walked again, and the rest is read only when their parts changed.
   std::vector<std::vector<Collider*>> slotColliders;
   // Per slot: queued for the next step (kStepQueued), for the next ray (kRayQueued).
   static constexpr uint8_t kStepQueued = 1, kRayQueued = 2;
   std::vector<uint8_t> queued;
-  std::vector<int> freeSlots, movedSlots, rayMovedSlots;
+  std::vector<int> freeSlots;
+  SlotQueue movedSlots, rayMovedSlots;
   bool structureChanged = true;
   uint64_t claimedHierarchy = 0;
+  // Reclaim's scratch: the list and each body's range as the last walk left them,
+  // and the colliders that joined or left a body since.
+  std::vector<int> lastBodyColliders, changedHands;
+  std::vector<std::pair<int, int>> lastRanges;
   // Told of every write, several times a frame for each stacked piece: one flag byte
-  // read when the slot is queued for both already.
+  // read when the slot is queued for both already, two stores when it is not.
   void Moved(int slot) override {
     uint8_t& q = queued[static_cast<size_t>(slot)];
     if (q == (kStepQueued | kRayQueued)) return;
-    if (!(q & kRayQueued)) rayMovedSlots.push_back(slot);
-    if (!(q & kStepQueued)) movedSlots.push_back(slot);
+    if (!(q & kRayQueued)) rayMovedSlots.Push(slot);
+    if (!(q & kStepQueued)) movedSlots.Push(slot);
     q = kStepQueued | kRayQueued;
   }
   // True when no write has moved `p`'s transform since the proxy was last read: a
@@ -169,6 +197,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   std::vector<std::pair<int, int>> pairs;
   std::vector<phys::Aabb> boxes;  // per body collider: its (swept) box this pass
   std::vector<phys::Aabb> bodyBoxes;  // per body: the union of its colliders' boxes
+  std::vector<char> bodyBoxHolds;     // per body: each part's box there holds its own
   std::vector<char> usable, present, triggerOf;
   std::vector<int> owner, layerOf;
   std::vector<int> nearBodies;  // the bodies near the one whose colliders are paired
@@ -207,6 +236,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   // world_sync.cpp
   void Compact();
   void Claim();
+  bool Reclaim();
+  void WalkBodies();
   void Walk(GameObject* go, int body, bool active);
   bool HasOwnBody(const GameObject* go) const;
   bool Refresh(ColliderProxy& p);
@@ -223,9 +254,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
   void PrepareBodies(float dt, Vec3 gravity);
   void FindPairs(float dt, bool triggers, const LayerMatrix& layers);
   phys::Aabb CandidateBox(int first, int end) const;
+  bool QuietRun(size_t first, size_t end) const;
   void BuildContacts(float dt, const LayerMatrix& layers);
   void Integrate(float dt, const LayerMatrix& layers);
-  float SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  float SweepFraction(BodyProxy& b, Vec3 comMove, Quat q, const LayerMatrix& layers);
+  bool NothingNear(const BodyProxy& b, Vec3 comMove) const;
   void UpdateOverlaps(const LayerMatrix& layers);
   void QueueRemovedExits(uint64_t seq);
   // raycast.cpp
@@ -279,6 +312,26 @@ inline ShapeParams ReadParams(const Collider* c, phys::ShapeKind kind) {
     }
   }
   return p;
+}
+
+// ReadParams(c, kind) == p, without making the values: asked of every moved collider
+// at every read, and of every piece by its rays and bounds.
+inline bool SameParams(const Collider* c, phys::ShapeKind kind, const ShapeParams& p) {
+  if (!(c->center == p.center)) return false;
+  switch (kind) {
+    case phys::ShapeKind::Box:
+      return static_cast<const BoxCollider*>(c)->size == p.size && p.radius == 0 &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Sphere:
+      return static_cast<const SphereCollider*>(c)->radius == p.radius && p.size == Vec3(0) &&
+             p.height == 0 && p.direction == 1;
+    case phys::ShapeKind::Capsule: {
+      auto* cc = static_cast<const CapsuleCollider*>(c);
+      return cc->radius == p.radius && cc->height == p.height && cc->direction == p.direction &&
+             p.size == Vec3(0);
+    }
+  }
+  return false;
 }
 
 // A collider's layer as a bit of a layer mask.

@@ -22,6 +22,7 @@ constexpr float kKeepOverlap = 1e-4f;  // an overlap ends only once this far apa
 constexpr float kMatchDistance = 0.05f;
 constexpr float kTeleport = 1.0f;
 constexpr size_t kSharedQuery = 4;  // parts of one body that ask the tree together
+constexpr uint8_t kNearRetry = 7;   // steps a body's sweep shortcut waits after a miss
 const phys::SolverSettings kSettings;
 
 bool Touching(const phys::Manifold& m) {
@@ -41,6 +42,13 @@ Mat3 FreezeMask(const Rigidbody& rb) {
 Vec3 Freeze(const Rigidbody& rb, Vec3 w) {
   return {rb.freezeRotationX ? 0.0f : w.x, rb.freezeRotationY ? 0.0f : w.y,
           rb.freezeRotationZ ? 0.0f : w.z};
+}
+
+// Every coordinate finite and within 1e18: lengths of differences of such points
+// (and their sums) stay finite.
+inline bool Modest(Vec3 v) {
+  constexpr float kMost = 1e18f;
+  return std::fabs(v.x) <= kMost && std::fabs(v.y) <= kMost && std::fabs(v.z) <= kMost;
 }
 
 template <class T>
@@ -136,6 +144,29 @@ phys::Aabb PhysicsWorld::Impl::CandidateBox(int first, int end) const {
   return box;
 }
 
+// In the trigger pass, whether the body colliders [first, end) (one body's) hold no
+// shown trigger, share one list of answers from the tree holding no trigger, and
+// have no shown trigger on any body in nearBodies: the stack carried through open
+// track, whose parts then meet no trigger through those answers.
+bool PhysicsWorld::Impl::QuietRun(size_t first, size_t end) const {
+  const int lo = firstCandidate[first], hi = endCandidate[first];
+  // The lists are laid out in order, so the first and last parts asking with the
+  // same list means every part between does.
+  if (firstCandidate[end - 1] != lo || endCandidate[end - 1] != hi) return false;
+  for (size_t m = first; m < end; ++m)
+    if (present[m] && triggerOf[m]) return false;
+  for (int c = lo; c < hi; ++c)
+    if (proxies[static_cast<size_t>(candidates[c])].collider->isTrigger) return false;
+  for (int ob : nearBodies) {
+    const BodyProxy& other = bodies[static_cast<size_t>(ob)];
+    for (int c = 0; c < other.colliderCount; ++c) {
+      const auto m = static_cast<size_t>(other.firstCollider + c);
+      if (present[m] && triggerOf[m]) return false;
+    }
+  }
+  return true;
+}
+
 // Pairs of a body collider with anything it may touch: contacts (neither side a
 // trigger, one side dynamic) with the boxes swept over the step, or trigger
 // overlaps (one side a trigger) at the poses after the step. The tree is asked once
@@ -159,6 +190,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   layerOf.resize(n);
   triggerOf.resize(n);
   bodyBoxes.assign(bodies.size(), phys::Aabb{Vec3(1e30f), Vec3(-1e30f)});
+  bodyBoxHolds.assign(bodies.size(), 1);
   // A run of one body's colliders at a time: each one's box, and the body's box grown
   // in a local over the run (the same unions in the same order). Written through
   // plain pointers: a store to a list of chars could be any object, the lists
@@ -179,6 +211,13 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
     // Made by this step's PrepareBodies, which the trigger pass may come without.
     const phys::SolverBody* sb = sweep ? &solverBodies[b.solver] : nullptr;
     const Vec3 com = b.com;
+    // The body's turn over the step, and whether a part's reach below is surely finite
+    // (every coordinate within 1e18, so no square overflows): then a body that does
+    // not turn (the character) grows no box for spin, and the reach is not worked out.
+    const float turn = sweep ? glm::length(sb->w) * dt : 0.0f;
+    const bool steadyCom = sweep && turn == 0 && Modest(com);
+    // Whether every shown part's box below holds the part's own (see NothingNear).
+    bool holds = steadyCom && Modest(sb->v * dt);
     phys::Aabb box = bodyBoxes[body];
     for (; k < n; ++k) {
       const ColliderProxy& p = proxy[parts[k]];
@@ -196,15 +235,20 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       }
       phys::Aabb mine = p.aabb;
       if (sweep) {
-        Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
-        float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
-        float spin = glm::length(sb->w) * dt * reach;
+        float spin = 0;
+        if (!steadyCom || !Modest(p.aabb.min) || !Modest(p.aabb.max)) {
+          holds = false;
+          Vec3 c = (p.aabb.min + p.aabb.max) * 0.5f;
+          float reach = glm::length(p.aabb.max - c) + glm::length(c - com);
+          spin = turn * reach;
+        }
         mine = p.aabb.Swept(sb->v * dt).Expanded(kBaseMargin + spin);
       }
       boxOut[k] = mine;
       box = box.Union(mine);
     }
     bodyBoxes[body] = box;
+    if (!holds) bodyBoxHolds[body] = 0;
   }
   if (fresh) {
     // A body's colliders sit together in the list. A body of many parts (the
@@ -237,6 +281,7 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
   }
   int aroundFirst = -1, aroundEnd = -1;  // the answers `around` holds
   phys::Aabb around;
+  bool quiet = false;  // see below
   for (size_t k = 0, end = 0; k < n; ++k) {
     if (k == end) {
       // A new run: the other bodies whose box meets this body's. Only they can hold a
@@ -251,8 +296,13 @@ void PhysicsWorld::Impl::FindPairs(float dt, bool triggers, const LayerMatrix& l
       for (size_t ob = 0; ob < bodies.size(); ++ob)
         if (static_cast<int>(ob) != body && (!ordered || bodyBoxes[ob].Overlaps(own)))
           nearBodies.push_back(static_cast<int>(ob));
+      if (triggers) quiet = QuietRun(k, end);
     }
     if (!usable[k]) continue;
+    // A trigger pair needs a trigger on one side: none in a quiet run, nor among the
+    // answers its parts share, nor on the bodies near it. A part whose box lies within
+    // the box it asked with takes only those answers, and so pairs with nothing.
+    if (quiet && queried[k].Contains(boxes[k])) continue;
     int i = bodyColliders[k];
     bool iTrigger = triggerOf[k];
     int layer = layerOf[k];
@@ -380,12 +430,31 @@ void PhysicsWorld::Impl::BuildContacts(float dt, const LayerMatrix& layers) {
   contacts.swap(nextContacts);
 }
 
+// Whether no still collider can lie near the path of any part of `b`, a body that
+// does not turn, moving by `comMove`: then no ray below is cast, and no part's path
+// need be measured. Without a turn each part's path runs from its centre, inside
+// its body's box from this step's pair search (when every part's box there held its
+// own: bodyBoxHolds), to that centre moved by comMove (give or take a rounding far
+// below the slack). That box swept by the move, grown by more than the slack below,
+// holds every path and the slack around it; the tree is asked on every layer.
+bool PhysicsWorld::Impl::NothingNear(const BodyProxy& b, Vec3 comMove) const {
+  const auto index = static_cast<size_t>(&b - bodies.data());
+  const phys::Aabb& own = bodyBoxes[index];
+  if (!bodyBoxHolds[index] || !own.Ordered() || !Modest(own.min) || !Modest(own.max) ||
+      !Modest(comMove) || !Modest(b.com))
+    return false;
+  const phys::Aabb path = own.Swept(comMove);
+  const Vec3 far = glm::max(glm::abs(path.min), glm::abs(path.max));
+  const float slack = 2e-3f + 2e-5f * (std::max({far.x, far.y, far.z}) + glm::length(comMove));
+  return !tree.Any(path.Expanded(slack));
+}
+
 // How much of its move a fast body may make before the centre of one of its
 // colliders would cross the surface of a still collider: the centre stops its own
 // inner radius short of the surface, and the contacts of the next step take over.
 // A collider moving less than one and a half times its inner radius still overlaps
 // anything it would pass at the end of the step, which the contacts catch.
-float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q,
+float PhysicsWorld::Impl::SweepFraction(BodyProxy& b, Vec3 comMove, Quat q,
                                         const LayerMatrix& layers) {
   float fraction = 1;
   Quat turn = q * glm::conjugate(b.rotation);
@@ -394,6 +463,18 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
   // leave a finite component other than zero as it was, so such an arm is kept.
   const bool noTurn = turn.x == 0 && turn.y == 0 && turn.z == 0 && std::isfinite(turn.w);
   const Vec3 moved = b.com + comMove;
+  if (noTurn) {
+    // Asked again at once while it keeps finding nothing near (the stack in the open);
+    // after a miss (the character on the track) only every few steps, as the parts'
+    // paths are measured below anyway.
+    if (b.nearWait > 0) {
+      --b.nearWait;
+    } else if (NothingNear(b, comMove)) {
+      return fraction;
+    } else {
+      b.nearWait = kNearRetry;
+    }
+  }
   sweeps.clear();
   phys::Aabb around{Vec3(1e30f), Vec3(-1e30f)};
   uint32_t meets = 0;
@@ -427,9 +508,7 @@ float PhysicsWorld::Impl::SweepFraction(const BodyProxy& b, Vec3 comMove, Quat q
     // box test: when the tree holds none (the stack in the open), no ray is cast.
     const Vec3 far = glm::max(glm::abs(around.min), glm::abs(around.max));
     const float slack = 1e-3f + 1e-5f * (std::max({far.x, far.y, far.z}) + longest);
-    bool any = false;
-    tree.Query(around.Expanded(slack), meets, [&](int) { any = true; });
-    if (!any) return fraction;
+    if (!tree.Any(around.Expanded(slack), meets)) return fraction;
   }
   for (const Sweep& w : sweeps) {
     const Vec3 from = w.from, dir = w.dir;

@@ -74,6 +74,10 @@ void PhysicsWorld::Impl::Claim() {
   for (ColliderProxy& p : proxies) p.claim = -1;
   bodyColliders.clear();
   ++bodyListVersion;
+  WalkBodies();
+}
+
+void PhysicsWorld::Impl::WalkBodies() {
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodyProxy& b = bodies[i];
     GameObject* go = b.rb->gameObject();
@@ -84,10 +88,44 @@ void PhysicsWorld::Impl::Claim() {
   }
 }
 
+// A parent or a shown state changed somewhere, and nothing came or went: only the
+// colliders under a body can change hands (a still collider that joins a body is
+// under it now), so the bodies' subtrees are walked again and compared with the
+// last walk. Those that joined or left a body are treated as RefreshAll treats them,
+// in the same order; a still collider that stayed still is left to RefreshMoved,
+// as between any two steps. True when the list of body colliders changed.
+bool PhysicsWorld::Impl::Reclaim() {
+  lastBodyColliders.swap(bodyColliders);
+  lastRanges.clear();
+  for (const BodyProxy& b : bodies) lastRanges.emplace_back(b.firstCollider, b.colliderCount);
+  // Every collider outside the list has no claim (Claim cleared them all).
+  for (int i : lastBodyColliders) proxies[static_cast<size_t>(i)].claim = -1;
+  bodyColliders.clear();
+  WalkBodies();
+  bool same = bodyColliders == lastBodyColliders;
+  for (size_t i = 0; same && i < bodies.size(); ++i)
+    same = lastRanges[i] == std::pair(bodies[i].firstCollider, bodies[i].colliderCount);
+  if (same) return false;
+  ++bodyListVersion;
+  changedHands.clear();
+  for (const auto* list : {&lastBodyColliders, &bodyColliders})
+    for (int i : *list)
+      if (proxies[static_cast<size_t>(i)].claim != proxies[static_cast<size_t>(i)].body)
+        changedHands.push_back(i);
+  std::sort(changedHands.begin(), changedHands.end());
+  changedHands.erase(std::unique(changedHands.begin(), changedHands.end()), changedHands.end());
+  for (int i : changedHands) {
+    ColliderProxy& p = proxies[static_cast<size_t>(i)];
+    Refresh(p);
+    p.body = p.claim;
+    PlaceInTree(i);
+  }
+  return true;
+}
+
 bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
   const Mat4& m = p.transform->LocalToWorld();
-  ShapeParams now = ReadParams(p.collider, p.kind);
-  const bool sameParams = p.read && now == p.params;
+  const bool sameParams = p.read && SameParams(p.collider, p.kind, p.params);
   // The axes and scale (the first three columns) apart from the position.
   const bool sameAxes = sameParams && SameBits(m, p.matrix, 3);
   if (sameAxes && SameBits(m[3], p.matrix[3])) return false;
@@ -97,17 +135,17 @@ bool PhysicsWorld::Impl::Refresh(ColliderProxy& p) {
     // of the same sums as building the shape afresh, so the numbers are the same.
     p.matrix = m;
     ++p.reads;
-    Vec3 c = phys::ShapeCenter(m, now.center);
+    Vec3 c = phys::ShapeCenter(m, p.collider->center);  // as read now (a -0 stays -0)
     p.shape.center = c;
     if (p.kind == phys::ShapeKind::Sphere) p.shape.p0 = p.shape.p1 = c;
     p.aabb = p.solid ? phys::Aabb{c - p.reach, c + p.reach} : phys::Aabb{c, c};
     return true;
   }
   p.matrix = m;
-  p.params = now;
+  p.params = ReadParams(p.collider, p.kind);
   p.read = true;
   ++p.reads;
-  p.solid = BuildShape(p.kind, m, now, &p.shape);
+  p.solid = BuildShape(p.kind, m, p.params, &p.shape);
   p.reach = phys::BoundsReach(p.shape);
   p.volume = phys::Volume(p.shape);
   p.inertiaMass = -1;
@@ -178,7 +216,7 @@ void PhysicsWorld::Impl::RefreshMoved() {
 
 void PhysicsWorld::Impl::ForgetMoved() {
   for (int slot : movedSlots) queued[static_cast<size_t>(slot)] &= ~kStepQueued;
-  movedSlots.clear();
+  movedSlots.Clear();
 }
 
 void PhysicsWorld::Impl::WatchCollider(Collider* c) {
@@ -195,6 +233,8 @@ void PhysicsWorld::Impl::WatchCollider(Collider* c) {
     slot = static_cast<int>(slotColliders.size());
     slotColliders.emplace_back();
     queued.push_back(0);
+    movedSlots.Reserve(slotColliders.size());
+    rayMovedSlots.Reserve(slotColliders.size());
   }
   slotColliders[slot].assign(1, c);
   t->Watch(this, slot);

@@ -15,7 +15,17 @@ void Transform::MarkDirty() {
   // marked, so the walk goes on even when this one is dirty already.
   dirty_ = true;
   if (watcher_) watcher_->Moved(watchSlot_);
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) {
+    // Most children are leaves (the stacked pieces): marked here, in the same order,
+    // without a call each.
+    if (!c->children_.empty()) {
+      c->MarkDirty();
+      continue;
+    }
+    ++writeCount_;
+    c->dirty_ = true;
+    if (c->watcher_) c->watcher_->Moved(c->watchSlot_);
+  }
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

@@ -264,12 +264,15 @@ void World::Revive(GameObject* object, Transform* parent) {
     c->retired_ = false;
     c->destroyed_ = false;
     c->id_ = NewId();
+    // Its object's id and its own are the newest there are: it goes last in its
+    // class's list, as a new copy's component would.
+    const std::string_view className = c->ClassName();
     for (ClassList& list : classLists_) {
-      if (list.className != c->ClassName()) continue;
+      if (list.className != className) continue;
       auto& m = list.members;
       m.erase(std::remove(m.begin(), m.end(), c), m.end());
+      m.push_back(c);
     }
-    if (!classLists_.empty()) AddToClassLists(c);
     c->OnAttach();
   }
   // A live object has no destroyed children: those still retired leave it, to be

@@ -6,6 +6,7 @@
 #include "game/hazards/luggage_frames.h"
 #include "support/scene_error.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -175,9 +176,15 @@ TEST(LampFrameTest, LampsTurnThreeDegreesPerFrameWhateverTheFrameTime) {
       engine::Transform* lamp = f.Find("Frame")->transform();
       for (const std::string& name : c.lampPath) lamp = lamp->Find(name);
       const float before = lamp->LocalEulerAngles().y;
+      // A twin turned with Rotate by the same angles: the lamp ends on the same bits.
+      engine::Transform* twin = f.world().CreateObject("Twin")->transform();
+      twin->RestoreLocalPose(lamp->LocalPosition(), lamp->LocalRotation(), lamp->LocalScale());
       f.Step(fps, 1.0f / fps);  // one second
       const float turned = lamp->LocalEulerAngles().y - before;
       EXPECT_NEAR(turned, 3.0f * fps, 0.01f);
+      for (int i = 0; i < fps; ++i) twin->Rotate(engine::Vec3(0, 3, 0));
+      const engine::Quat a = lamp->LocalRotation(), b = twin->LocalRotation();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
     }
   }
 }
