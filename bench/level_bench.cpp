@@ -11,8 +11,8 @@
 //    the bot picks up the level's normal pieces and the stack stays at its usual
 //    height: the cost of the track alone, against the level as it is, in one run.
 //    The stack is full for longer on a longer track, so the ratio that isolates the
-//    track compares frames with the same pieces carried at the same place
-//    (ratio_same_stack, see SameStackRatio); the plain ratio of means is kept
+//    track compares frames with the same pieces carried on the level's own length
+//    (ratio_same_stack, see BM_LongerTrack); the plain ratio of means is kept
 //    beside it;
 //  - BM_StackHeight: the first level with 20, 50, 100 or 200 pieces put on the stack
 //    at the start (and no others to pick up), against 20 pieces, in one run: the
@@ -103,44 +103,75 @@ struct Pooled {
   }
 };
 
-// The frame of `b` against that of `a` with the same pieces carried at the same
-// place: each side's frames grouped by place and the stack's count, each group's
-// median frame in `b` against the one in `a`, weighted by a's frames in the group.
-// A longer track keeps the stack at its full height for longer, so the plain ratio
-// of means also weighs in the stack; medians keep the few frames of a group that do
-// one-off work (the first step of a level places every still collider) from
-// standing for the whole group.
-// The place matters as much as the count: with `byPlace` false (the stack's count
-// alone, as this figure was once made) the level's last count on the level's own
-// track is mostly frames past the finish line (the drop and the climb, level 31: 389
-// of its 465 frames, 26.5 k instructions each) against frames that carry the whole
-// stack down the copied stretches on the longer track (9,608 of 10,006, 59.7 k), so
-// it measured the finish against the run rather than the track.
-// Groups one side lacks are left out (the copied stretches, which only the longer
-// track has: see CopiedStretches); `*share` is the part of a's frames kept and
-// `*shareB` the part of b's.
-double SameStackRatio(const Pooled& a, const Pooled& b, double* share, double* shareB,
-                      bool byPlace = true) {
-  using Key = std::pair<int, int>;  // place, count
-  std::map<Key, std::vector<double>> ga, gb;
-  auto key = [&](const Pooled& p, size_t i) {
-    return Key{byPlace ? p.places[i] : 0, p.stacks[i]};
-  };
-  for (size_t i = 0; i < a.frames.size(); ++i) ga[key(a, i)].push_back(a.frames[i]);
-  for (size_t i = 0; i < b.frames.size(); ++i) gb[key(b, i)].push_back(b.frames[i]);
-  double wa = 0, wb = 0, kept = 0, keptB = 0;
-  for (const auto& [k, frames] : ga) {
-    auto it = gb.find(k);
+// The frame of `b` against that of `a` with the same pieces carried: each side's
+// frames grouped by the stack's count, each group's median frame in `b` against the
+// one in `a`, weighted by a's frames in the group. A longer track keeps the stack at
+// its full height for longer, so the plain ratio of means also weighs in the stack;
+// medians keep the few frames of a group that do one-off work (the first step of a
+// level places every still collider) from standing for the whole group.
+// Groups one side lacks are left out; `*share` is the part of a's frames kept.
+double SameStackRatio(const Pooled& a, const Pooled& b, double* share = nullptr) {
+  std::map<int, std::vector<double>> ga, gb;  // count: its frames
+  for (size_t i = 0; i < a.frames.size(); ++i) ga[a.stacks[i]].push_back(a.frames[i]);
+  for (size_t i = 0; i < b.frames.size(); ++i) gb[b.stacks[i]].push_back(b.frames[i]);
+  double wa = 0, wb = 0, kept = 0;
+  for (const auto& [count, frames] : ga) {
+    auto it = gb.find(count);
     if (it == gb.end()) continue;
     const double n = static_cast<double>(frames.size());
     wa += n * bs::Quantile(frames, 0.5);
     wb += n * bs::Quantile(it->second, 0.5);
     kept += n;
-    keptB += static_cast<double>(it->second.size());
   }
-  *share = a.frames.empty() ? 0 : kept / static_cast<double>(a.frames.size());
-  *shareB = b.frames.empty() ? 0 : keptB / static_cast<double>(b.frames.size());
+  if (share) *share = a.frames.empty() ? 0 : kept / static_cast<double>(a.frames.size());
   return wa > 0 ? wb / wa : 0;
+}
+
+// Where on a level laid `factor` times (Layout::Track) a frame ends:
+enum Place {
+  kOwnLength,  // on the level's own length, the stack carried: the longer track
+               // plays it as the level does, the same pieces picked up at the same
+               // frames, only the track is longer
+  kCopies,     // on the copied stretches after it, which only a longer track has:
+               // no gates or obstacles there, the pieces out of reach
+  kFinish,     // the stack dropped at the finish, or past the line: the level's
+               // obstacles and scenery stay on its first length, so at the end of a
+               // longer track the pile falls among fewer things than on the level
+};
+
+// Says after each frame where it ended, a Place.
+bs::RunHooks TrackPlaces(int factor) {
+  struct Seen {
+    float finish = 0;
+    engine::GameObject* player = nullptr;
+    engine::Transform* stack = nullptr;
+  };
+  auto seen = std::make_shared<Seen>();
+  bs::RunHooks hooks;
+  hooks.start = [=](engine::Engine& e) {
+    seen->finish = bs::FinishZ(e);
+    seen->player = e.world().FindWithTag("Player");
+    engine::GameObject* s = e.world().FindByName("Stack");
+    seen->stack = s ? s->transform() : nullptr;
+  };
+  hooks.place = [=](engine::Engine&) {
+    const float z = seen->player ? seen->player->transform()->Position().z : 0.0f;
+    if (z >= seen->finish || !seen->stack || !seen->stack->Parent()) return kFinish;
+    return z >= seen->finish / static_cast<float>(factor) ? kCopies : kOwnLength;
+  };
+  return hooks;
+}
+
+// The frames of `p` at `place`.
+Pooled At(const Pooled& p, Place place) {
+  Pooled out;
+  for (size_t i = 0; i < p.frames.size(); ++i)
+    if (p.places[i] == place) {
+      out.frames.push_back(p.frames[i]);
+      out.stacks.push_back(p.stacks[i]);
+      out.places.push_back(place);
+    }
+  return out;
 }
 
 void BM_LevelFrames(benchmark::State& state) {
@@ -194,39 +225,6 @@ void BM_LevelScaled(benchmark::State& state) {
   many.Outcome(state, "_long");
 }
 
-// The frames of `p` on the copied stretches, counted as if on the level's own length:
-// against the level these compare a stretch with no gates or obstacles to the level's
-// own, so they say what the copies cost, not what the length does.
-Pooled CopiedStretches(const Pooled& p) {
-  Pooled out;
-  for (size_t i = 0; i < p.frames.size(); ++i)
-    if (p.places[i] == 1) {
-      out.frames.push_back(p.frames[i]);
-      out.stacks.push_back(p.stacks[i]);
-      out.places.push_back(0);
-    }
-  return out;
-}
-
-// Where on a level laid `factor` times a frame ends: 0 on the level's own length (the
-// stretch a longer track plays as the level does, the same pieces picked up at the
-// same frames), 1 on the copied stretches after it (only a longer track has them:
-// no gates or obstacles, the pieces out of reach), 2 past the finish line.
-bs::RunHooks TrackPlaces(int factor) {
-  auto finish = std::make_shared<float>(0.0f);
-  auto player = std::make_shared<engine::GameObject*>(nullptr);
-  bs::RunHooks hooks;
-  hooks.start = [=](engine::Engine& e) {
-    *finish = bs::FinishZ(e);
-    *player = e.world().FindWithTag("Player");
-  };
-  hooks.place = [=](engine::Engine&) {
-    const float z = *player ? (*player)->transform()->Position().z : 0.0f;
-    return z >= *finish ? 2 : z >= *finish / static_cast<float>(factor) ? 1 : 0;
-  };
-  return hooks;
-}
-
 // The track alone: the same level and still colliders, the stack at its usual height.
 void BM_LongerTrack(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
@@ -250,12 +248,25 @@ void BM_LongerTrack(benchmark::State& state) {
   state.counters["mean_us"] = one.Mean() * 1e6;
   state.counters["mean_long_us"] = many.Mean() * 1e6;
   state.counters["ratio"] = many.Mean() / one.Mean();
-  double share = 0, shareLong = 0;
-  state.counters["ratio_same_stack"] = SameStackRatio(one, many, &share, &shareLong);
-  state.counters["same_stack_share"] = share;
-  state.counters["same_stack_share_long"] = shareLong;
-  state.counters["ratio_same_count"] = SameStackRatio(one, many, &share, &shareLong, false);
-  state.counters["ratio_copied"] = SameStackRatio(one, CopiedStretches(many), &share, &shareLong);
+  // The goal's figure compares like frames only: the same pieces carried on the
+  // level's own length, which both runs play alike. Grouping all frames by the
+  // count alone (ratio_same_count, how this figure was once made) put the level's
+  // last count, on the level mostly frames at the finish (level 31: 422 of 465,
+  // 29.5 k instructions each), against frames carrying the whole stack down the
+  // copied stretches on the longer track (9,538 of 10,006, 59.5 k): it compared the
+  // finish with the run, not a short track with a long one. The other places are
+  // given beside it: the copied stretches against the level's own length with the
+  // same pieces, and the finish against the finish.
+  double share = 0;
+  const Pooled oneOwn = At(one, kOwnLength);
+  state.counters["ratio_same_stack"] = SameStackRatio(oneOwn, At(many, kOwnLength), &share);
+  state.counters["same_stack_share"] =
+      share * static_cast<double>(oneOwn.frames.size()) / static_cast<double>(one.frames.size());
+  state.counters["ratio_same_count"] = SameStackRatio(one, many);
+  state.counters["ratio_copied"] = SameStackRatio(oneOwn, At(many, kCopies));
+  state.counters["ratio_finish"] = SameStackRatio(At(one, kFinish), At(many, kFinish));
+  state.counters["copied_share_long"] =
+      static_cast<double>(At(many, kCopies).frames.size()) / static_cast<double>(many.frames.size());
   state.counters["mean_stack"] = one.MeanStack();
   state.counters["mean_stack_long"] = many.MeanStack();
   state.counters["median_ratio"] =
