@@ -265,6 +265,10 @@ kept=$(awk -v m="$KEEP_MARK" 'found; index($0, m) == 1 { found = 1 }' <<<"$old_r
   row "frame p99, every level (µs)" "≤ 40" "39–81" "$(span '^BM_LevelFrames/' p99_us %.1f)" \
     "$(met "$(extreme '^BM_LevelFrames/' p99_us max)" "<=" 40)"
   echo
+  echo "The ×10 track figure compares like frames since 2027-01-03 (see *Longer track*"
+  echo "below); grouped by the stack's count alone, as the last report did, it is"
+  echo "$(span "$long" ratio_same_count) now."
+  echo
   echo "## Frame loop (1,000 behaviours, 1,000 routines)"
   echo
   echo "| figure | measured | goal |"
@@ -313,19 +317,29 @@ kept=$(awk -v m="$KEEP_MARK" 'found; index($0, m) == 1 { found = 1 }' <<<"$old_r
   echo "normal pieces (see \`bench/bench_support.h\`); against the level as it is, both runs"
   echo "in one process. The pieces are all on the level's first length, so on a longer"
   echo "track the stack is full for more of the run (*pieces carried*, the mean over the"
-  echo "frames): the ratio of the mean frames weighs that in. *Same pieces* compares"
-  echo "frames carrying the same number of pieces, the median frame of each count on the"
-  echo "longer track against the one on the level, weighted by the level's frames; it is"
-  echo "the goal's figure (reports before 16:30 UTC on 2026-12-24 gave the ratio of means)."
+  echo "frames): the ratio of the mean frames weighs that in. *Same pieces* is the goal's"
+  echo "figure: frames on the level's own length (where both runs play the same moments:"
+  echo "the same pieces picked up at the same frames) carrying the same number of pieces,"
+  echo "the median frame of each count on the longer track against the one on the level,"
+  echo "weighted by the level's frames; *share* is the part of the level's frames it"
+  echo "compares. Beside it: *same count, anywhere*, the figure as reports before 18:30 UTC"
+  echo "on 2027-01-03 gave it (frames grouped by count alone, which put the level's finish,"
+  echo "its last count, against the longer track's full stack on the copied stretches);"
+  echo "*copied stretches*, the longer track's frames there (no gates or obstacles) against"
+  echo "the level's own length with the same pieces; *finish*, the finish against the finish"
+  echo "(the level's scenery stays on its first length, so the longer track's finish is"
+  echo "emptier)."
   echo
-  echo "| level | × | colliders | colliders ×F | frames | frames ×F | mean (µs) | mean ×F (µs) | ratio of means | pieces carried ×1 / ×F | ratio, same pieces | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| level | × | colliders | colliders ×F | frames | frames ×F | mean (µs) | mean ×F (µs) | ratio of means | pieces carried ×1 / ×F | ratio, same pieces | share | same count, anywhere | copied stretches | finish | won / lost | stacked at the finish | won / lost ×F | stacked ×F |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for n in $(names "BM_LongerTrack/"); do
     echo "| $(level_of "$n") | $(factor_of "$n") | $(get "$n" colliders %.0f) |" \
       "$(get "$n" colliders_long %.0f) | $(get "$n" frames %.0f) | $(get "$n" frames_long %.0f) |" \
       "$(get "$n" mean_us) | $(get "$n" mean_long_us) |" \
       "$(get "$n" ratio %.2f) | $(get "$n" mean_stack) / $(get "$n" mean_stack_long) |" \
-      "$(get "$n" ratio_same_stack %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
+      "$(get "$n" ratio_same_stack %.2f) | $(get "$n" same_stack_share %.2f) |" \
+      "$(get "$n" ratio_same_count %.2f) | $(get "$n" ratio_copied %.2f) |" \
+      "$(get "$n" ratio_finish %.2f) | $(get "$n" won %.0f) / $(get "$n" lost %.0f) |" \
       "$(get "$n" stacked %.0f) | $(get "$n" won_long %.0f) / $(get "$n" lost_long %.0f) |" \
       "$(get "$n" stacked_long %.0f) |"
   done
