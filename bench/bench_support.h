@@ -77,6 +77,7 @@ inline std::unique_ptr<engine::Engine> MakeLevelEngine(const fs::path& assets, i
 struct LevelRun {
   std::vector<double> frameSeconds;  // engine frames of the level, bot excluded
   std::vector<int> frameStacks;      // beside each: the pieces carried after it
+  std::vector<int> framePlaces;      // and where it ended, as RunHooks::place says
   double simulated = 0;              // seconds of game time played
   double wall = 0;                   // the whole run: bot, scene load and frames
   int wins = 0, losses = 0;
@@ -99,10 +100,12 @@ inline float FinishZ(engine::Engine& e) {
 }
 
 // Optional steps of a run: `start` once the level has loaded, `timed` to say which
-// frames count (all of them when unset).
+// frames count (all of them when unset), `place` to say after each frame where on
+// the level it is, for grouping like frames (0 when unset).
 struct RunHooks {
   std::function<void(engine::Engine&)> start;
   std::function<bool(engine::Engine&)> timed;
+  std::function<int(engine::Engine&)> place;
 };
 
 // Plays build scene `scene` with the bot aiming at `aim` until the level is won or
@@ -128,6 +131,7 @@ inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& 
   const auto frames = static_cast<size_t>(maxSeconds / kFrame);
   run.frameSeconds.reserve(std::min<size_t>(frames, 100000));
   run.frameStacks.reserve(run.frameSeconds.capacity());
+  run.framePlaces.reserve(run.frameSeconds.capacity());
   size_t played = 0;
   for (size_t f = 0; f < frames && bot.FinishedLevels() == 0; ++f) {
     bot.BeforeFrame();
@@ -140,6 +144,7 @@ inline LevelRun PlayLevel(const fs::path& assets, int scene, const std::string& 
     if (timed) {
       run.frameSeconds.push_back(Seconds(t1 - t0));
       run.frameStacks.push_back(count);
+      run.framePlaces.push_back(hooks.place ? hooks.place(*e) : 0);
     }
     run.peakStack = std::max(run.peakStack, count);
     if (!atFinish && player && player->transform()->Position().z >= finishZ) {

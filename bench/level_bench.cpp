@@ -11,8 +11,9 @@
 //    the bot picks up the level's normal pieces and the stack stays at its usual
 //    height: the cost of the track alone, against the level as it is, in one run.
 //    The stack is full for longer on a longer track, so the ratio that isolates the
-//    track compares frames with the same pieces carried (ratio_same_stack); the
-//    plain ratio of means is kept beside it;
+//    track compares frames with the same pieces carried on the level's own length
+//    (ratio_same_stack, see BM_LongerTrack); the plain ratio of means is kept
+//    beside it;
 //  - BM_StackHeight: the first level with 20, 50, 100 or 200 pieces put on the stack
 //    at the start (and no others to pick up), against 20 pieces, in one run: the
 //    frames timed are those on the run with the whole stack grown;
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <fcntl.h>
 #include <set>
 #include <signal.h>
@@ -65,12 +67,14 @@ void WriteFrames(const std::string& name, const std::vector<double>& seconds) {
 struct Pooled {
   std::vector<double> frames;
   std::vector<int> stacks;  // beside each frame: the pieces carried
+  std::vector<int> places;  // and where it was (RunHooks::place)
   double simulated = 0, wall = 0, engine = 0;
   int wins = 0, losses = 0, runs = 0, objects = 0, colliders = 0;
   double stacked = 0, peak = 0;
   void Add(const bs::LevelRun& r) {
     frames.insert(frames.end(), r.frameSeconds.begin(), r.frameSeconds.end());
     stacks.insert(stacks.end(), r.frameStacks.begin(), r.frameStacks.end());
+    places.insert(places.end(), r.framePlaces.begin(), r.framePlaces.end());
     simulated += r.simulated;
     wall += r.wall;
     for (double s : r.frameSeconds) engine += s;
@@ -106,7 +110,7 @@ struct Pooled {
 // medians keep the few frames of a group that do one-off work (the first step of a
 // level places every still collider) from standing for the whole group.
 // Groups one side lacks are left out; `*share` is the part of a's frames kept.
-double SameStackRatio(const Pooled& a, const Pooled& b, double* share) {
+double SameStackRatio(const Pooled& a, const Pooled& b, double* share = nullptr) {
   std::map<int, std::vector<double>> ga, gb;  // count: its frames
   for (size_t i = 0; i < a.frames.size(); ++i) ga[a.stacks[i]].push_back(a.frames[i]);
   for (size_t i = 0; i < b.frames.size(); ++i) gb[b.stacks[i]].push_back(b.frames[i]);
@@ -119,8 +123,55 @@ double SameStackRatio(const Pooled& a, const Pooled& b, double* share) {
     wb += n * bs::Quantile(it->second, 0.5);
     kept += n;
   }
-  *share = a.frames.empty() ? 0 : kept / static_cast<double>(a.frames.size());
+  if (share) *share = a.frames.empty() ? 0 : kept / static_cast<double>(a.frames.size());
   return wa > 0 ? wb / wa : 0;
+}
+
+// Where on a level laid `factor` times (Layout::Track) a frame ends:
+enum Place {
+  kOwnLength,  // on the level's own length, the stack carried: the longer track
+               // plays it as the level does, the same pieces picked up at the same
+               // frames, only the track is longer
+  kCopies,     // on the copied stretches after it, which only a longer track has:
+               // no gates or obstacles there, the pieces out of reach
+  kFinish,     // the stack dropped at the finish, or past the line: the level's
+               // obstacles and scenery stay on its first length, so at the end of a
+               // longer track the pile falls among fewer things than on the level
+};
+
+// Says after each frame where it ended, a Place.
+bs::RunHooks TrackPlaces(int factor) {
+  struct Seen {
+    float finish = 0;
+    engine::GameObject* player = nullptr;
+    engine::Transform* stack = nullptr;
+  };
+  auto seen = std::make_shared<Seen>();
+  bs::RunHooks hooks;
+  hooks.start = [=](engine::Engine& e) {
+    seen->finish = bs::FinishZ(e);
+    seen->player = e.world().FindWithTag("Player");
+    engine::GameObject* s = e.world().FindByName("Stack");
+    seen->stack = s ? s->transform() : nullptr;
+  };
+  hooks.place = [=](engine::Engine&) {
+    const float z = seen->player ? seen->player->transform()->Position().z : 0.0f;
+    if (z >= seen->finish || !seen->stack || !seen->stack->Parent()) return kFinish;
+    return z >= seen->finish / static_cast<float>(factor) ? kCopies : kOwnLength;
+  };
+  return hooks;
+}
+
+// The frames of `p` at `place`.
+Pooled At(const Pooled& p, Place place) {
+  Pooled out;
+  for (size_t i = 0; i < p.frames.size(); ++i)
+    if (p.places[i] == place) {
+      out.frames.push_back(p.frames[i]);
+      out.stacks.push_back(p.stacks[i]);
+      out.places.push_back(place);
+    }
+  return out;
 }
 
 void BM_LevelFrames(benchmark::State& state) {
@@ -187,8 +238,8 @@ void BM_LongerTrack(benchmark::State& state) {
   Pooled one, many;
   for (auto _ : state) {
     bool ok = Guard(state, [&] {
-      one.Add(bs::PlayLevel(base, 1, "success"));
-      many.Add(bs::PlayLevel(longer, 1, "success", 900 * factor));
+      one.Add(bs::PlayLevel(base, 1, "success", 900, 1, TrackPlaces(1)));
+      many.Add(bs::PlayLevel(longer, 1, "success", 900 * factor, 1, TrackPlaces(factor)));
     });
     if (!ok) return;
   }
@@ -197,9 +248,25 @@ void BM_LongerTrack(benchmark::State& state) {
   state.counters["mean_us"] = one.Mean() * 1e6;
   state.counters["mean_long_us"] = many.Mean() * 1e6;
   state.counters["ratio"] = many.Mean() / one.Mean();
+  // The goal's figure compares like frames only: the same pieces carried on the
+  // level's own length, which both runs play alike. Grouping all frames by the
+  // count alone (ratio_same_count, how this figure was once made) put the level's
+  // last count, on the level mostly frames at the finish (level 31: 422 of 465,
+  // 29.5 k instructions each), against frames carrying the whole stack down the
+  // copied stretches on the longer track (9,538 of 10,006, 59.5 k): it compared the
+  // finish with the run, not a short track with a long one. The other places are
+  // given beside it: the copied stretches against the level's own length with the
+  // same pieces, and the finish against the finish.
   double share = 0;
-  state.counters["ratio_same_stack"] = SameStackRatio(one, many, &share);
-  state.counters["same_stack_share"] = share;
+  const Pooled oneOwn = At(one, kOwnLength);
+  state.counters["ratio_same_stack"] = SameStackRatio(oneOwn, At(many, kOwnLength), &share);
+  state.counters["same_stack_share"] =
+      share * static_cast<double>(oneOwn.frames.size()) / static_cast<double>(one.frames.size());
+  state.counters["ratio_same_count"] = SameStackRatio(one, many);
+  state.counters["ratio_copied"] = SameStackRatio(oneOwn, At(many, kCopies));
+  state.counters["ratio_finish"] = SameStackRatio(At(one, kFinish), At(many, kFinish));
+  state.counters["copied_share_long"] =
+      static_cast<double>(At(many, kCopies).frames.size()) / static_cast<double>(many.frames.size());
   state.counters["mean_stack"] = one.MeanStack();
   state.counters["mean_stack_long"] = many.MeanStack();
   state.counters["median_ratio"] =

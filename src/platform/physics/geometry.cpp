@@ -227,21 +227,6 @@ bool RayShape(const Shape& s, Vec3 origin, Vec3 dir, float maxT, float* t, Vec3*
   return false;
 }
 
-bool RayAabb(const Aabb& b, Vec3 o, Vec3 inv, float maxT) {
-  float tEnter = 0, tExit = maxT;
-  for (int i = 0; i < 3; ++i) {
-    if (std::isinf(inv[i])) {
-      if (o[i] < b.min[i] || o[i] > b.max[i]) return false;
-      continue;
-    }
-    float t1 = (b.min[i] - o[i]) * inv[i], t2 = (b.max[i] - o[i]) * inv[i];
-    tEnter = std::max(tEnter, std::min(t1, t2));
-    tExit = std::min(tExit, std::max(t1, t2));
-    if (tEnter > tExit) return false;
-  }
-  return true;
-}
-
 Vec3 ClosestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
   Vec3 ab = b - a;
   float len2 = glm::dot(ab, ab);

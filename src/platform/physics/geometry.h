@@ -10,6 +10,8 @@
 
 #include "platform/core/core.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace engine::phys {
@@ -88,8 +90,21 @@ Mat3 Inertia(const Shape& s, float mass);
 // the shape, or on its surface, does not hit it.
 bool RayShape(const Shape& s, Vec3 origin, Vec3 dir, float maxT, float* t, Vec3* normal);
 // Entering hit of a ray with an axis-aligned box, for the broadphase (origin inside
-// counts as a hit at 0).
-bool RayAabb(const Aabb& b, Vec3 origin, Vec3 invDir, float maxT);
+// counts as a hit at 0). Inline: a ray's walk down the tree tests a box per node.
+inline bool RayAabb(const Aabb& b, Vec3 o, Vec3 inv, float maxT) {
+  float tEnter = 0, tExit = maxT;
+  for (int i = 0; i < 3; ++i) {
+    if (std::isinf(inv[i])) {
+      if (o[i] < b.min[i] || o[i] > b.max[i]) return false;
+      continue;
+    }
+    float t1 = (b.min[i] - o[i]) * inv[i], t2 = (b.max[i] - o[i]) * inv[i];
+    tEnter = std::max(tEnter, std::min(t1, t2));
+    tExit = std::min(tExit, std::max(t1, t2));
+    if (tEnter > tExit) return false;
+  }
+  return true;
+}
 
 // Closest points: segment-segment (parameters in [0, 1]) and segment-box (box-local
 // segment, distance squared returned).
