@@ -85,6 +85,43 @@ TEST_F(Particles, PiecesFallAndDieAtTheEndOfTheirLifetimeEvenAfterStop) {
   EXPECT_TRUE(ps->Particles().empty());
 }
 
+TEST_F(Particles, AnglesWrapIntoOneTurnExactlyAsRepeat360DoesAtAnySpin) {
+  // Slow, fast and backwards spins, and steps of more than a full turn a frame.
+  struct Case { float spin, dt; };
+  for (Case c : {Case{540, kFrame}, Case{-540, kFrame}, Case{90000, kFrame}, Case{540, 1.5f}}) {
+    SCOPED_TRACE(c.spin);
+    ParticleSystem* ps = Make("Spinner");
+    ps->spin = c.spin;
+    ps->lifetime = 100;
+    ps->Play();
+    for (int frame = 0; frame < 40; ++frame) {
+      std::vector<float> expected;
+      for (const auto& p : ps->Particles()) expected.push_back(Repeat360(p.angle + p.spinSpeed * c.dt));
+      ps->Simulate(c.dt);
+      ASSERT_EQ(ps->Particles().size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(ps->Particles()[i].angle, expected[i]);
+        ASSERT_GE(expected[i], 0);
+        ASSERT_LT(expected[i], 360);
+      }
+    }
+  }
+}
+
+TEST_F(Particles, StaggeredBurstsDieInTheOrderTheyWereThrown) {
+  ParticleSystem* ps = Make("Confetti");
+  ps->Play();
+  Run(ps, 0.5f);
+  ps->Emit();  // a second burst half a second younger
+  Run(ps, 1.1f);
+  ASSERT_EQ(ps->Particles().size(), 30u);  // the first burst is gone, the second flies on
+  for (const auto& p : ps->Particles()) EXPECT_NEAR(p.age, 1.1f, 1e-3f);
+  ps->lifetime = 0.5f;  // a shorter life set while pieces fly ends them at the next step
+  Run(ps, kFrame);
+  EXPECT_TRUE(ps->Particles().empty());
+  EXPECT_FALSE(ps->IsPlaying());
+}
+
 TEST_F(Particles, GravityPullsTowardsTheWorldsDownWhateverTheEffectsTurn) {
   // Turned upside down, the burst flies towards the world's -y and keeps falling.
   ParticleSystem* ps = Make("Confetti", {180, 0, 0});

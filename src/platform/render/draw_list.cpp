@@ -130,9 +130,12 @@ bool Frustum::Intersects(Vec3 centre, float radius) const {
 }
 
 float BoundingRadius(const DrawItem& item) {
-  float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                          glm::length(Vec3(item.model[2]))});
-  return 0.5f * glm::length(item.mesh.size) * scale;
+  // Squared lengths, so one square root a part instead of four: this runs for every
+  // part every frame.
+  auto length2 = [](Vec3 v) { return glm::dot(v, v); };
+  float scale2 = std::max({length2(Vec3(item.model[0])), length2(Vec3(item.model[1])),
+                           length2(Vec3(item.model[2]))});
+  return 0.5f * std::sqrt(length2(item.mesh.size) * scale2);
 }
 
 Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {

@@ -44,6 +44,15 @@ uint32_t SeedFor(const GameObject* o) {
   return h | 1u;
 }
 
+// A piece's angle stays in [0, 360) and one frame turns it by less than a full turn, so
+// a single step of 360 brings it back, and gives exactly what Repeat360 gives (x - 360
+// is exact for x in [360, 720)); fmod is kept for the rare longer step.
+float WrapOnce360(float degrees) {
+  if (degrees >= 0.0f && degrees < 360.0f) return degrees;
+  if (degrees >= 360.0f && degrees < 720.0f) return degrees - 360.0f;
+  return Repeat360(degrees);
+}
+
 }  // namespace
 
 void ParticleSystem::Play() {
@@ -84,13 +93,15 @@ void ParticleSystem::Simulate(float dt) {
   for (Particle& p : particles_) {
     p.velocity = (p.velocity + down * dt) * slow;
     p.position += p.velocity * dt;
-    p.angle = Repeat360(p.angle + p.spinSpeed * dt);
+    p.angle = WrapOnce360(p.angle + p.spinSpeed * dt);
     p.age += dt;
   }
+  // Every piece ages by the same steps and new pieces join at the back, so the ages
+  // never rise along the list: the pieces past their lifetime are a run at its front.
   float life = lifetime;
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                  [life](const Particle& p) { return p.age >= life; }),
-                   particles_.end());
+  particles_.erase(particles_.begin(),
+                   std::find_if(particles_.begin(), particles_.end(),
+                                [life](const Particle& p) { return p.age < life; }));
   // A burst that has died out leaves the effect stopped, as a one-shot effect does.
   if (particles_.empty()) playing_ = false;
 }

@@ -169,14 +169,17 @@ Mat4 ProjectionFor(const Camera& camera, float aspect);
 class Renderer {
  public:
   virtual ~Renderer() = default;
-  // Draws the world's shown objects through its main camera into the current target
+  // Draws the world's shown objects through its main camera into the renderer's target
   // of `width` x `height` pixels, then its user interface.
   virtual void Render(World& world, int width, int height) = 0;
 };
 
 std::unique_ptr<Renderer> MakeNullRenderer();
-// OpenGL ES 3 / WebGL2 renderer; needs a current GL context.
-std::unique_ptr<Renderer> MakeGlRenderer();
+// OpenGL ES 3 / WebGL2 renderer; needs a current GL context. It draws into the
+// framebuffer named `target` (0, the window's or the canvas's, unless an offscreen
+// picture has its own): named once, as asking GL for the bound one is a call out of
+// the module every frame in the browser.
+std::unique_ptr<Renderer> MakeGlRenderer(unsigned target = 0);
 
 // Offscreen rendering through EGL (no display needed): renders one frame of `world`
 // and writes a PNG. Returns false with a message in `error` when EGL is unavailable.

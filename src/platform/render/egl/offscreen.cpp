@@ -101,7 +101,7 @@ bool OffscreenRenderer::State::Open(std::string* error) {
   glGenRenderbuffers(1, &msaaColor);
   glGenRenderbuffers(1, &msaaDepth);
   glGenRenderbuffers(1, &resolveColor);
-  renderer = MakeGlRenderer();
+  renderer = MakeGlRenderer(msaaFramebuffer);
   return true;
 }
 

@@ -11,19 +11,21 @@ namespace {
 
 class GlRenderer : public Renderer {
  public:
+  explicit GlRenderer(GLuint target) : target_(target) {}
   void Render(World& world, int width, int height) override {
     if (width <= 0 || height <= 0) return;
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     CollectFrame(world, width, height, &view_);
+    // The scene pass binds the target itself (after its shadow map); the interface
+    // draws into what it left bound.
     if (view_.hasCamera) {
-      scene_.Draw(view_, width, height, static_cast<GLuint>(target));
+      scene_.Draw(view_, width, height, target_);
     } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, target_);
       glViewport(0, 0, width, height);
       glClearColor(0.55f, 0.75f, 0.95f, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    DrawInterface(world, width, height, static_cast<GLuint>(target));
+    DrawInterface(world, width, height, target_);
   }
 
  private:
@@ -51,6 +53,7 @@ class GlRenderer : public Renderer {
     ui_.Draw(elements, first, elements.size(), width, height);
   }
 
+  GLuint target_;
   FrameView view_, inset_;
   gl::ScenePass scene_;
   gl::UiPass ui_;
@@ -58,6 +61,8 @@ class GlRenderer : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> MakeGlRenderer() { return std::make_unique<GlRenderer>(); }
+std::unique_ptr<Renderer> MakeGlRenderer(unsigned target) {
+  return std::make_unique<GlRenderer>(target);
+}
 
 }  // namespace engine

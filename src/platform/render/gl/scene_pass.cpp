@@ -31,13 +31,33 @@ const MeshKey& ParticleMesh() {
   return key;
 }
 
-void SetVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
-void SetColor(GLint location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
 void SetMatrix(GLint location, const Mat4& m) {
   glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
 }
 
 }  // namespace
+
+bool ScenePass::UniformMemo::Changed(GLint location, Vec4 value) {
+  for (auto& [at, last] : values_) {
+    if (at != location) continue;
+    if (SameBits(last, value)) return false;
+    last = value;
+    return true;
+  }
+  values_.emplace_back(location, value);
+  return true;
+}
+
+void ScenePass::UniformMemo::Set(GLint location, Vec3 v) {
+  if (Changed(location, Vec4(v, 0))) glUniform3f(location, v.x, v.y, v.z);
+}
+void ScenePass::UniformMemo::Set(GLint location, Color c) { Set(location, Vec3(c.r, c.g, c.b)); }
+void ScenePass::UniformMemo::Set(GLint location, Vec2 v) {
+  if (Changed(location, Vec4(v, 0, 0))) glUniform2f(location, v.x, v.y);
+}
+void ScenePass::UniformMemo::Set(GLint location, float v) {
+  if (Changed(location, Vec4(v, 0, 0, 0))) glUniform1f(location, v);
+}
 
 ScenePass::ScenePass() {
   lit_ = MakeProgram(kLitVertex, kLitFragment, "lit");
@@ -334,7 +354,6 @@ void ScenePass::DrawCasters() {
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
   }
-  glBindVertexArray(0);
 }
 
 void ScenePass::DrawBatches(const std::vector<Batch>& batches) {
@@ -343,7 +362,6 @@ void ScenePass::DrawBatches(const std::vector<Batch>& batches) {
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
   }
-  glBindVertexArray(0);
 }
 
 void ScenePass::DrawShadows(const Mat4& lightViewProjection) {
@@ -369,11 +387,10 @@ void ScenePass::DrawSky(const FrameView& view) {
   glDepthMask(GL_FALSE);
   glUseProgram(sky_);
   SetMatrix(skyUniforms_.inverseViewProjection, glm::inverse(view.projection * view.view));
-  SetColor(skyUniforms_.zenith, zenith);
-  SetColor(skyUniforms_.horizon, horizon);
-  glBindVertexArray(skyVao_);
+  skyMemo_.Set(skyUniforms_.zenith, zenith);
+  skyMemo_.Set(skyUniforms_.horizon, horizon);
+  glBindVertexArray(skyVao_);  // Draw unbinds it at its end
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
 }
@@ -384,14 +401,14 @@ void ScenePass::SetLitUniforms(const FrameView& view, const Mat4& shadowMatrix) 
   Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   SetMatrix(litUniforms_.shadowMatrix, toTexture * shadowMatrix);
   float texelWorld = 2 * shadowRadius_ / kShadowSize;
-  glUniform1f(litUniforms_.normalOffset, texelWorld * 1.5f);
-  SetVec3(litUniforms_.toLight, -view.lightDirection);
-  SetColor(litUniforms_.lightColor, view.lightColor);
-  SetColor(litUniforms_.ambient, view.ambient);
-  SetVec3(litUniforms_.cameraPosition, view.cameraPosition);
-  SetColor(litUniforms_.fogColor, Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
+  litMemo_.Set(litUniforms_.normalOffset, texelWorld * 1.5f);
+  litMemo_.Set(litUniforms_.toLight, -view.lightDirection);
+  litMemo_.Set(litUniforms_.lightColor, view.lightColor);
+  litMemo_.Set(litUniforms_.ambient, view.ambient);
+  litMemo_.Set(litUniforms_.cameraPosition, view.cameraPosition);
+  litMemo_.Set(litUniforms_.fogColor, Lerp(view.background, Color{1, 1, 1, 1}, 0.45f));
   float fogEnd = std::max(120.0f, std::min(view.farClip, 320.0f));
-  glUniform2f(litUniforms_.fogRange, fogEnd * 0.3f, fogEnd);
+  litMemo_.Set(litUniforms_.fogRange, Vec2(fogEnd * 0.3f, fogEnd));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.Array());
   glActiveTexture(GL_TEXTURE1);
@@ -437,6 +454,9 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   DrawBatches(transparent_);
+  // The passes leave their last vertex array bound (each draw binds its own); none may
+  // stay bound past the pass, where a buffer bound for an upload would change it.
+  glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CCW);

@@ -8,6 +8,6 @@ bool RenderScreenshot(World&, int, int, const std::string&, std::string* error) 
   return false;
 }
 
-std::unique_ptr<Renderer> MakeGlRenderer() { return MakeNullRenderer(); }
+std::unique_ptr<Renderer> MakeGlRenderer(unsigned) { return MakeNullRenderer(); }
 
 }  // namespace engine
