@@ -19,11 +19,11 @@ namespace {
 
 constexpr float kLampDegreesPerFrame = 3.0f;
 
-// Turns a lamp by its step of the frame, as Rotate would with the step's angles: the
-// turn itself depends on the angles alone, so it is worked out once.
+// Turns a lamp by its step of the frame: the turn depends on the angles alone, so it
+// is worked out once.
 void TurnLamp(engine::Transform* lamp) {
   static const engine::Quat turn = engine::QuatFromEuler({0, kLampDegreesPerFrame, 0});
-  lamp->SetLocalRotation(lamp->LocalRotation() * turn);
+  lamp->Rotate(turn);
 }
 
 // Every piece of `color` leaves the stack carried by the player who entered.

@@ -47,7 +47,9 @@ class AabbTree {
   }
   // Whether a leaf on one of `layers` overlaps `box` (Query finding any), stopping at
   // the first found.
-  bool Any(const Aabb& box, uint32_t layers = ~0u) const;
+  bool Any(const Aabb& box, uint32_t layers = ~0u) const {
+    return Walk(box, layers, [](int) { return true; });
+  }
   // Calls f(user, maxT) for every leaf on one of `layers` whose box the ray (unit
   // `dir`) reaches within *maxT; f may shorten *maxT to the nearest hit found so far.
   template <class F>
@@ -77,28 +79,16 @@ class AabbTree {
   std::vector<Node> nodes_;
   int root_ = -1;
   int freeList_ = -1;
+  // The walk behind Query and Any: calls stop(user) for every leaf on one of `layers`
+  // whose box overlaps `box`, until one returns true; true when one did.
+  template <class F>
+  bool Walk(const Aabb& box, uint32_t layers, F&& stop) const;
+
   int leaves_ = 0;
 };
 
 template <class F>
-void AabbTree::Query(const Aabb& box, uint32_t layers, F&& f) const {
-  if (root_ < 0) return;
-  int stack[128];
-  int top = 0;
-  stack[top++] = root_;
-  while (top > 0) {
-    const Node& n = nodes_[stack[--top]];
-    if (!(n.layers & layers) || !n.box.Overlaps(box)) continue;
-    if (n.IsLeaf()) {
-      f(n.user);
-    } else if (top + 2 <= 128) {
-      stack[top++] = n.child2;
-      stack[top++] = n.child1;
-    }
-  }
-}
-
-inline bool AabbTree::Any(const Aabb& box, uint32_t layers) const {
+bool AabbTree::Walk(const Aabb& box, uint32_t layers, F&& stop) const {
   if (root_ < 0) return false;
   int stack[128];
   int top = 0;
@@ -106,13 +96,22 @@ inline bool AabbTree::Any(const Aabb& box, uint32_t layers) const {
   while (top > 0) {
     const Node& n = nodes_[stack[--top]];
     if (!(n.layers & layers) || !n.box.Overlaps(box)) continue;
-    if (n.IsLeaf()) return true;
-    if (top + 2 <= 128) {
+    if (n.IsLeaf()) {
+      if (stop(n.user)) return true;
+    } else if (top + 2 <= 128) {
       stack[top++] = n.child2;
       stack[top++] = n.child1;
     }
   }
   return false;
+}
+
+template <class F>
+void AabbTree::Query(const Aabb& box, uint32_t layers, F&& f) const {
+  Walk(box, layers, [&f](int user) {
+    f(user);
+    return false;
+  });
 }
 
 template <class F>

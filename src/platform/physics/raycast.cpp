@@ -21,6 +21,12 @@ namespace {
 constexpr float kRaySlack = 1e-3f;
 }  // namespace
 
+// A piece carried along level: its entry, read before, keeps its place in the index.
+bool PhysicsWorld::Impl::KeepsRange(const RayEntry& e, const ColliderProxy& p) {
+  return e.read && e.solid == p.solid && SameBits(e.minY, p.aabb.min.y - kRaySlack) &&
+         SameBits(e.maxY, p.aabb.max.y + kRaySlack);
+}
+
 // Re-reads one entry; true when its proxy's shape was read again since and its height
 // range or solidity changed, so that it must be placed again. The proxy is brought
 // up to date as the next step would (so that step finds nothing left to do for it).
@@ -38,13 +44,12 @@ bool PhysicsWorld::Impl::ReadRayEntry(RayEntry& e, bool unwritten) {
   if (e.read && e.reads == p.reads) return false;
   // A piece carried along level keeps its height range: its place and the reach it
   // counted stand, and it is not placed again.
-  const float minY = p.aabb.min.y - kRaySlack, maxY = p.aabb.max.y + kRaySlack;
-  const bool same = e.read && e.solid == p.solid && SameBits(e.minY, minY) && SameBits(e.maxY, maxY);
+  const bool same = KeepsRange(e, p);
   e.read = true;
   e.reads = p.reads;
   e.solid = p.solid;
-  e.minY = minY;
-  e.maxY = maxY;
+  e.minY = p.aabb.min.y - kRaySlack;
+  e.maxY = p.aabb.max.y + kRaySlack;
   return !same;
 }
 
@@ -117,9 +122,8 @@ void PhysicsWorld::Impl::SyncRayIndex(bool afresh) {
         // The usual case, decided here: a piece the step read after it was carried
         // along level, its own values untouched, keeps its height range to the bit.
         const ColliderProxy& p = proxies[i];
-        if (unwritten && e.read && p.alive && p.read && e.solid == p.solid &&
-            SameBits(e.minY, p.aabb.min.y - kRaySlack) &&
-            SameBits(e.maxY, p.aabb.max.y + kRaySlack) && SameParams(p.collider, p.kind, p.params)) {
+        if (unwritten && p.alive && p.read && KeepsRange(e, p) &&
+            SameParams(p.collider, p.kind, p.params)) {
           e.reads = p.reads;
           continue;
         }

@@ -223,6 +223,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool read = false, solid = false;
     uint64_t reads = 0;  // the proxy's `reads` when this entry was made from it
   };
+  // Whether entry `e` still has `p`'s solidity and height range, to the bit.
+  static bool KeepsRange(const RayEntry& e, const ColliderProxy& p);
   std::vector<RayEntry> rayIndex;
   std::vector<int> rayPos;              // per proxy: its entry, or -1
   uint64_t rayListVersion = ~0ull;      // bodyListVersion the index was made from

@@ -80,8 +80,10 @@ class Transform {
   // Product of the scales up the parent chain (exact for unrotated parents).
   Vec3 LossyScale() const;
 
-  // Rotates about the object's own axes by Euler angles in degrees.
+  // Rotates about the object's own axes by Euler angles in degrees, or by `turn`
+  // (for a turn made once and applied frame after frame).
   void Rotate(Vec3 degrees);
+  void Rotate(const Quat& turn);
   // Turns +z towards `target`, with world up as up.
   void LookAt(Vec3 target, Vec3 up = Vec3(0, 1, 0));
   Vec3 Forward() const { return TransformDirection(Vec3(0, 0, 1)); }
@@ -142,6 +144,12 @@ class Transform {
   friend class World;
   friend class GameObject;
   void MarkDirty();
+  // This transform's own share of MarkDirty, without its children.
+  void MarkSelfDirty() {
+    ++writeCount_;
+    dirty_ = true;
+    if (watcher_) watcher_->Moved(watchSlot_);
+  }
   void DetachFromParent();
 
   GameObject* owner_;

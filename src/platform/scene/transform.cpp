@@ -10,21 +10,15 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-  ++writeCount_;
   // Children of a dirty transform may have been read (and so cleaned) since it was
   // marked, so the walk goes on even when this one is dirty already.
-  dirty_ = true;
-  if (watcher_) watcher_->Moved(watchSlot_);
+  MarkSelfDirty();
+  // Most children are leaves (the stacked pieces): marked inline, in the same order.
   for (Transform* c : children_) {
-    // Most children are leaves (the stacked pieces): marked here, in the same order,
-    // without a call each.
-    if (!c->children_.empty()) {
+    if (c->children_.empty())
+      c->MarkSelfDirty();
+    else
       c->MarkDirty();
-      continue;
-    }
-    ++writeCount_;
-    c->dirty_ = true;
-    if (c->watcher_) c->watcher_->Moved(c->watchSlot_);
   }
 }
 
@@ -109,7 +103,8 @@ Vec3 Transform::LossyScale() const {
   return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
 }
 
-void Transform::Rotate(Vec3 degrees) { SetLocalRotation(localRotation_ * QuatFromEuler(degrees)); }
+void Transform::Rotate(Vec3 degrees) { Rotate(QuatFromEuler(degrees)); }
+void Transform::Rotate(const Quat& turn) { SetLocalRotation(localRotation_ * turn); }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
   Vec3 dir = target - Position();
