@@ -102,6 +102,16 @@ TEST(RenderMesh, CacheKeyIgnoresRoundnessExceptOnRoundedBoxes) {
 
 namespace {
 
+// The emblem coordinates of a shared mesh's vertex times the instance's counts for
+// its face, as the lit shader takes them.
+Vec2 Counted(const MeshVertex& v, Vec2 emblemUv, const SharedMesh& shared) {
+  if (v.emblemFace < 0) return emblemUv;
+  const int face = static_cast<int>(v.emblemFace);
+  EXPECT_EQ(static_cast<float>(face), v.emblemFace);
+  EXPECT_LE(face, 2);
+  return emblemUv * Vec2(shared.emblems[2 * face], shared.emblems[2 * face + 1]);
+}
+
 // A vertex of a shared mesh as the lit shader places it in the part's space: scaled,
 // or for a rounded box put at its corner of the inner box (half size `scale`) and
 // pushed out by the radius, its texture coordinates from the point it was pushed from.
@@ -110,6 +120,7 @@ MeshVertex Stretched(const MeshVertex& v, const SharedMesh& shared) {
   if (shared.radius <= 0) {
     out.position = v.position * shared.scale;
     out.normal = glm::normalize(v.normal / shared.scale);  // the inverse transpose
+    out.emblemUv = Counted(v, v.emblemUv, shared);
     return out;
   }
   const float r = shared.radius;
@@ -120,7 +131,7 @@ MeshVertex Stretched(const MeshVertex& v, const SharedMesh& shared) {
     const int axis = static_cast<int>(std::fabs(code) + 0.5f) - 1;
     out.uv[k] = 0.5f + 0.5f * std::copysign(1.0f, code) * (inner[axis] + r * t) / half[axis];
   }
-  out.emblemUv = out.uv * v.emblemUv;
+  out.emblemUv = Counted(v, out.uv * v.emblemUv, shared);
   return out;
 }
 
@@ -158,20 +169,27 @@ TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
   }
 }
 
-TEST(RenderMesh, PartsShareAMeshByTheirEmblemCountsNotTheirSize) {
+TEST(RenderMesh, PartsShareAMeshByTheirShapeNotTheirSize) {
   auto key = [](Primitive shape, Vec3 size, bool emblems = true) {
     return ShareMesh({shape, size, 0}, emblems).key;
   };
-  // The same proportions, or ones that round to the same emblems, at any size.
+  auto counts = [](Primitive shape, Vec3 size, bool emblems = true) {
+    return ShareMesh({shape, size, 0}, emblems).emblems;
+  };
+  using Counts = std::array<float, 6>;
+  // Any size and proportions; a row of emblems on a long face comes with the instance.
   EXPECT_EQ(key(Primitive::Box, {1, 1, 1}), key(Primitive::Box, {3, 3, 3}));
-  EXPECT_EQ(key(Primitive::Box, {2, 1, 1}), key(Primitive::Box, {4.2f, 2, 2.1f}));
+  EXPECT_EQ(key(Primitive::Box, {1, 1, 1}), key(Primitive::Box, {3, 1, 1}));
+  EXPECT_EQ(key(Primitive::Box, {1, 1, 1}), key(Primitive::Box, {3, 1, 1}, false));
   EXPECT_EQ(key(Primitive::Sphere, {1, 1, 1}), key(Primitive::Sphere, {2, 0.3f, 5}));
-  EXPECT_EQ(key(Primitive::Cylinder, {1, 1, 1}), key(Primitive::Cylinder, {2, 2, 2}));
+  EXPECT_EQ(key(Primitive::Cylinder, {1, 1, 1}), key(Primitive::Cylinder, {3, 0.5f, 3}));
   EXPECT_EQ(key(Primitive::Plane, {4, 9, 4}), key(Primitive::Plane, {1, 0, 1}));
-  // A row of emblems on a long face needs its own coordinates, unless none is shown.
-  EXPECT_FALSE(key(Primitive::Box, {1, 1, 1}) == key(Primitive::Box, {3, 1, 1}));
-  EXPECT_FALSE(key(Primitive::Cylinder, {1, 1, 1}) == key(Primitive::Cylinder, {3, 0.5f, 3}));
-  EXPECT_EQ(key(Primitive::Box, {1, 1, 1}, false), key(Primitive::Box, {3, 1, 1}, false));
+  EXPECT_FALSE(key(Primitive::Box, {1, 1, 1}) == key(Primitive::Cylinder, {1, 1, 1}));
+  // Across x a box 3 long has three emblems along and one up, on its ends one each.
+  EXPECT_EQ(counts(Primitive::Box, {3, 1, 1}), (Counts{1, 1, 3, 1, 3, 1}));
+  EXPECT_EQ(counts(Primitive::Box, {3, 1, 1}, false), (Counts{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(counts(Primitive::Cylinder, {1, 1, 1})[0], 3);  // pi around one tall
+  EXPECT_EQ(counts(Primitive::Cylinder, {1, 1, 1}, false)[0], 1);
   // A flat axis stays flat, not scaled to nothing (its normals would be lost).
   SharedMesh flat = ShareMesh({Primitive::Box, {2, 0, 1}, 0}, true);
   EXPECT_EQ(flat.key.size, Vec3(1, 0, 1));

@@ -67,8 +67,9 @@ Vec2 FaceEmblems(float hu, float hv) {
   return {EmblemCount(2 * hu, cell), EmblemCount(2 * hv, cell)};
 }
 
-// `emblems` as MeshKey::emblems, or null to fit them to `size`.
-void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float* emblems) {
+// `shared`: a unit mesh whose emblem counts come with the instance (see
+// MeshVertex::emblemFace); else they are fitted to `size`.
+void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, bool shared) {
   Vec3 half = size * 0.5f;
   Vec3 inner = glm::max(half - Vec3(radius), Vec3(0));
   for (int face = 0; face < 6; ++face) {
@@ -77,7 +78,7 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float*
     float hu = Along(f.u, half), hv = Along(f.v, half), hn = Along(f.n, half);
     std::vector<float> us = Coordinates(hu, radius), vs = Coordinates(hv, radius);
     const int axis = face / 2;
-    Vec2 counts = emblems ? Vec2(emblems[2 * axis], emblems[2 * axis + 1]) : FaceEmblems(hu, hv);
+    const Vec2 counts = shared ? Vec2(1) : FaceEmblems(hu, hv);
     int base = static_cast<int>(m.vertices.size());
     for (float b : vs) {
       for (float a : us) {
@@ -89,7 +90,8 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float*
           p = q + normal * radius;
         }
         Vec2 uv(hu > 0 ? a / (2 * hu) + 0.5f : 0.5f, hv > 0 ? b / (2 * hv) + 0.5f : 0.5f);
-        m.vertices.push_back({p, normal, uv, uv * counts});
+        MeshVertex& vertex = m.vertices.emplace_back(MeshVertex{p, normal, uv, uv * counts});
+        if (shared) vertex.emblemFace = static_cast<float>(axis);
       }
     }
     bool flip = glm::dot(glm::cross(f.u, f.v), f.n) < 0;
@@ -100,7 +102,7 @@ void BuildBox(MeshData& m, Vec3 size, float radius, bool planeOnly, const float*
 // The shared mesh of rounded boxes (see ShareMesh): the grid of BuildBox with a
 // rounded edge, each point kept as the corner of the inner box it hangs from and the
 // direction it is pushed out along, both independent of the box's size and radius.
-void BuildRoundedShared(MeshData& m, const float* emblems) {
+void BuildRoundedShared(MeshData& m) {
   // Along a face's side: the side of the centre (-1, +1) and the tangent of the angle
   // round the edge, in the order of Coordinates.
   std::vector<Vec2> steps;
@@ -112,7 +114,6 @@ void BuildRoundedShared(MeshData& m, const float* emblems) {
   for (int face = 0; face < 6; ++face) {
     const Face& f = kFaces[face];
     const int axis = face / 2;
-    const Vec2 counts(emblems[2 * axis], emblems[2 * axis + 1]);
     const float au = axisOf(f.u) + 1, av = axisOf(f.v) + 1;
     int base = static_cast<int>(m.vertices.size());
     for (Vec2 b : steps) {
@@ -121,8 +122,9 @@ void BuildRoundedShared(MeshData& m, const float* emblems) {
         v.position = f.n + f.u * a.x + f.v * b.x;
         v.normal = glm::normalize(f.n + f.u * (a.x * a.y) + f.v * (b.x * b.y));
         v.uv = Vec2(0);
-        v.emblemUv = counts;
+        v.emblemUv = Vec2(1);
         v.rounding = Vec4(au * a.x, av * b.x, a.y, b.y);
+        v.emblemFace = static_cast<float>(axis);
         m.vertices.push_back(v);
       }
     }
@@ -132,13 +134,13 @@ void BuildRoundedShared(MeshData& m, const float* emblems) {
   }
 }
 
-// The emblem counts of a box of half size `half` into `key` (one a face without emblems).
-void SetFaceEmblems(MeshKey& key, Vec3 half, bool emblems) {
+// The emblem counts of a box of half size `half` into `out` (one a face without emblems).
+void SetFaceEmblems(SharedMesh& out, Vec3 half, bool emblems) {
   for (int axis = 0; axis < 3; ++axis) {
     const Face& f = kFaces[2 * axis];
     Vec2 counts = emblems ? FaceEmblems(Along(f.u, half), Along(f.v, half)) : Vec2(1);
-    key.emblems[2 * axis] = counts.x;
-    key.emblems[2 * axis + 1] = counts.y;
+    out.emblems[2 * axis] = counts.x;
+    out.emblems[2 * axis + 1] = counts.y;
   }
 }
 
@@ -202,21 +204,23 @@ void BuildCapsule(MeshData& m, Vec3 size) {
   BuildRings(m, {half.x, cap, half.z}, phis, lifts);
 }
 
-// `around` as MeshKey::emblems[0], or 0 to fit it to `size`.
-void BuildCylinder(MeshData& m, Vec3 size, float around) {
+// `shared`: a unit mesh whose count of emblems around comes with the instance (see
+// MeshVertex::emblemFace); else it is fitted to `size`.
+void BuildCylinder(MeshData& m, Vec3 size, bool shared) {
   Vec3 half = size * 0.5f;
   Vec3 radii(half.x, 1, half.z);
   auto ring = [&](int i) {
     float theta = 2 * kPi * i / kSegments;
     return Vec3(std::cos(theta), 0, std::sin(theta));
   };
-  if (around <= 0) around = AroundEmblems(half);
+  const float around = shared ? 1.0f : AroundEmblems(half);
+  const float face = shared ? 0.0f : -1.0f;
   for (int i = 0; i <= kSegments; ++i) {
     Vec3 u = ring(i);
     Vec3 n = ScaledNormal(u, radii);
     float s = static_cast<float>(i) / kSegments;
-    m.vertices.push_back({u * radii - Vec3(0, half.y, 0), n, {s, 0}, {s * around, 0}});
-    m.vertices.push_back({u * radii + Vec3(0, half.y, 0), n, {s, 1}, {s * around, 1}});
+    m.vertices.push_back({u * radii - Vec3(0, half.y, 0), n, {s, 0}, {s * around, 0}, Vec4(0), face});
+    m.vertices.push_back({u * radii + Vec3(0, half.y, 0), n, {s, 1}, {s * around, 1}, Vec4(0), face});
   }
   for (int i = 0; i < kSegments; ++i) {
     int b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
@@ -242,12 +246,12 @@ void BuildCylinder(MeshData& m, Vec3 size, float around) {
 }  // namespace
 
 bool MeshKey::operator<(const MeshKey& o) const {
-  return std::tie(shape, size.x, size.y, size.z, roundness, emblems) <
-         std::tie(o.shape, o.size.x, o.size.y, o.size.z, o.roundness, o.emblems);
+  return std::tie(shape, size.x, size.y, size.z, roundness, shared) <
+         std::tie(o.shape, o.size.x, o.size.y, o.size.z, o.roundness, o.shared);
 }
 
 bool MeshKey::operator==(const MeshKey& o) const {
-  return shape == o.shape && size == o.size && roundness == o.roundness && emblems == o.emblems;
+  return shape == o.shape && size == o.size && roundness == o.roundness && shared == o.shared;
 }
 
 MeshKey KeyOf(const MeshPart& part) {
@@ -264,13 +268,14 @@ SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
     // Without a radius it is a plain box.
     if (!(r > 0)) return ShareMesh({Primitive::Box, size, 0}, emblems);
     const Vec3 inner = glm::max(size * 0.5f - Vec3(r), Vec3(0));
-    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0}, inner, r};
-    SetFaceEmblems(out.key, size * 0.5f, emblems);
+    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0, true}, inner, r};
+    SetFaceEmblems(out, size * 0.5f, emblems);
     return out;
   }
   if (part.shape == Primitive::Plane) size.y = 0;  // a plane is flat whatever its height
   SharedMesh out;
   out.key.shape = part.shape;
+  out.key.shared = true;
   for (int a = 0; a < 3; ++a) {
     const bool flat = !(size[a] > 0);
     out.key.size[a] = flat ? 0.0f : 1.0f;
@@ -278,9 +283,9 @@ SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
   }
   const Vec3 half = out.key.size * out.scale * 0.5f;
   if (part.shape == Primitive::Box || part.shape == Primitive::Plane) {
-    SetFaceEmblems(out.key, half, emblems);
+    SetFaceEmblems(out, half, emblems);
   } else if (part.shape == Primitive::Cylinder) {
-    out.key.emblems[0] = emblems ? AroundEmblems(half) : 1.0f;
+    out.emblems[0] = emblems ? AroundEmblems(half) : 1.0f;
   }
   return out;
 }
@@ -288,16 +293,14 @@ SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
 MeshData BuildMesh(const MeshKey& key) {
   MeshData m;
   Vec3 size = glm::abs(key.size);
-  const bool fitted = key.emblems == std::array<float, 6>{};
-  const float* emblems = fitted ? nullptr : key.emblems.data();
   switch (key.shape) {
-    case Primitive::Box: BuildBox(m, size, 0, false, emblems); break;
+    case Primitive::Box: BuildBox(m, size, 0, false, key.shared); break;
     case Primitive::RoundedBox:
-      if (emblems) BuildRoundedShared(m, emblems);
-      else BuildBox(m, size, RoundedRadius(key.roundness, size), false, nullptr);
+      if (key.shared) BuildRoundedShared(m);
+      else BuildBox(m, size, RoundedRadius(key.roundness, size), false, false);
       break;
-    case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true, emblems); break;
-    case Primitive::Cylinder: BuildCylinder(m, size, key.emblems[0]); break;
+    case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true, key.shared); break;
+    case Primitive::Cylinder: BuildCylinder(m, size, key.shared); break;
     case Primitive::Capsule: BuildCapsule(m, size); break;
     case Primitive::Sphere: BuildSphere(m, size); break;
   }

@@ -23,9 +23,12 @@ struct MeshVertex {
   // coordinates the shader works out from the part's inner box and corner radius:
   // the axis along the face's u and v, as (axis + 1) times the side of the face's
   // centre the vertex lies on, and how far the vertex lies round the edge on each,
-  // as the tangent of its angle. `uv` is unused there and `emblemUv` holds the face's
-  // emblem counts.
+  // as the tangent of its angle. `uv` is unused there and `emblemUv` is (1, 1).
   Vec4 rounding{0};
+  // In a mesh that parts of many sizes share (see ShareMesh), which of the instance's
+  // emblem counts multiply `emblemUv`: those across the faces of axis 0, 1 or 2 (x, y,
+  // z; a cylinder's side is 0); -1 where `emblemUv` stands as it is.
+  float emblemFace = -1;
 };
 
 struct MeshData {
@@ -38,11 +41,10 @@ struct MeshKey {
   Primitive shape = Primitive::Box;
   Vec3 size{1, 1, 1};
   float roundness = 0;  // only rounded boxes keep it
-  // Whole emblems across the faces of a mesh that parts of many sizes share (see
-  // ShareMesh), as their proportions fit them: (u, v) on the faces across x, y and z
-  // of a box, rounded box or plane, or [0] around a cylinder's side. All 0 for a mesh
-  // built at its part's size, which works them out from that size.
-  std::array<float, 6> emblems{};
+  // A unit mesh that parts of many sizes share (see ShareMesh), whose emblem counts
+  // come with each instance; false for a mesh built at its part's size, which works
+  // them out from that size.
+  bool shared = false;
 
   bool operator<(const MeshKey& o) const;
   bool operator==(const MeshKey& o) const;
@@ -58,8 +60,9 @@ MeshData BuildMesh(const MeshKey& key);
 
 // The mesh a part of `part` (KeyOf) draws with, and the scale its instance matrix
 // applies to it. Shapes that stretch with their size (boxes, planes, cylinders,
-// spheres) share a unit mesh, one per set of emblem counts, scaled to the part: the
-// same surface, texture and emblem coordinates as a mesh built at the size, and normals
+// spheres) share a unit mesh per shape, scaled to the part, with the part's emblem
+// counts (`emblems`) beside it in its instance: the same surface, texture and emblem
+// coordinates as a mesh built at the size (see MeshVertex::emblemFace), and normals
 // that the shader's inverse transpose of the instance matrix turns into the scaled
 // surface's. An axis of size 0 stays flat in the mesh and is not scaled. Rounded boxes
 // share one mesh too, its corner radius being absolute: each vertex is a corner of the
@@ -68,11 +71,15 @@ MeshData BuildMesh(const MeshKey& key);
 // (`radius`, with `scale` the inner box's half size; see MeshVertex::rounding).
 // Capsules (their caps stay round) keep a mesh per size, scale 1. A part that shows
 // no emblem (`emblems` false: its emblem texture is plain white) has no use for the
-// emblem coordinates and takes the mesh of one emblem a face.
+// emblem coordinates and takes counts of one emblem a face.
 struct SharedMesh {
   MeshKey key;
   Vec3 scale{1, 1, 1};
   float radius = 0;  // above 0 only for a rounded box
+  // Whole emblems across the faces, as the part's proportions fit them: (u, v) on the
+  // faces across x, y and z of a box, rounded box or plane; [0] around a cylinder's
+  // side. Ones where a shape has none.
+  std::array<float, 6> emblems{1, 1, 1, 1, 1, 1};
 };
 SharedMesh ShareMesh(const MeshKey& part, bool emblems);
 

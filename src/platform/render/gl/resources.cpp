@@ -53,8 +53,12 @@ GLuint MakeVertexArray(const GpuMesh& m) {
   glEnableVertexAttribArray(kRoundingAttribute);
   glVertexAttribPointer(kRoundingAttribute, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(MeshVertex, rounding)));
+  glEnableVertexAttribArray(kEmblemFaceAttribute);
+  glVertexAttribPointer(kEmblemFaceAttribute, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(MeshVertex, emblemFace)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-  for (GLuint a : {3u, 4u, 5u, 6u, 7u, 8u, kLayersAttribute}) {
+  for (GLuint a : {3u, 4u, 5u, 6u, 7u, 8u, kLayersAttribute, kEmblemsAttribute,
+                   kEmblemsAttribute + 1}) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -204,6 +208,10 @@ void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, si
   }
   glVertexAttribPointer(kLayersAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(base + 24 * sizeof(float)));
+  glVertexAttribPointer(kEmblemsAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + 26 * sizeof(float)));
+  glVertexAttribPointer(kEmblemsAttribute + 1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + 30 * sizeof(float)));
 }
 
 size_t GpuMeshesAlive() { return meshesAlive; }

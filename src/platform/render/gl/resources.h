@@ -23,10 +23,9 @@ struct GpuMesh {
   GLuint vertices = 0, indices = 0;
   GLsizei indexCount = 0;
   // Vertex arrays over the mesh's buffers, made as draws need them (see BindInstances):
-  // [0] for its transparent and confetti draws, [1 + k] for its k-th opaque batch of a
-  // frame (a mesh drawn with two textures is two batches). Each remembers the instance
-  // record its instance attributes point at, so that a draw from the same record, in
-  // the next pass or the next frame, sets them no second time.
+  // [0] for its transparent and confetti draws, [1] for its opaque batch. Each
+  // remembers the instance record its instance attributes point at, so that a draw
+  // from the same record, in the next pass or the next frame, sets them no second time.
   struct Arrays {
     GLuint vao = 0;
     size_t instancesFrom = SIZE_MAX;
@@ -34,7 +33,7 @@ struct GpuMesh {
   mutable std::vector<Arrays> arrays;
 };
 
-// The vertex arrays enable the instance attributes (locations 3-8 and 10); BindInstances
+// The vertex arrays enable the instance attributes (locations 3-8, 10, 13 and 14); BindInstances
 // points them at a batch's first instance before a draw, unless they point there
 // already: an opaque batch keeps its pointers from the shadow pass to the main pass,
 // and from frame to frame while its instances keep their place (the scene pass gives
@@ -98,14 +97,19 @@ inline constexpr GLuint kEmblemUvAttribute = 9;
 // a cache shares, unless they point there already.
 void BindInstances(const GpuMesh& mesh, size_t arrays, GLuint instanceBuffer, size_t first);
 
-// Floats per instance: model matrix, colour, texture transform, then the layers of its
-// texture and its emblem (see TextureCache). The model matrix's last row, always
-// (0, 0, 0, 1) for a part, carries instead a rounded box's inner half size and corner
-// radius (zeros for every other shape; see ShareMesh); the shaders restore it.
-inline constexpr size_t kInstanceFloats = 26;
+// Floats per instance: model matrix, colour, texture transform, the layers of its
+// texture and its emblem (see TextureCache), then its emblem counts (SharedMesh::emblems).
+// The model matrix's last row, always (0, 0, 0, 1) for a part, carries instead a
+// rounded box's inner half size and corner radius (zeros for every other shape; see
+// ShareMesh); the shaders restore it.
+inline constexpr size_t kInstanceFloats = 32;
 // The vertex attribute of the layers, after the emblem coordinates.
 inline constexpr GLuint kLayersAttribute = 10;
 // The vertex attribute of a rounded box's vertex (MeshVertex::rounding).
 inline constexpr GLuint kRoundingAttribute = 11;
+// The vertex attribute of MeshVertex::emblemFace.
+inline constexpr GLuint kEmblemFaceAttribute = 12;
+// The instance attributes of the emblem counts: across the x and y faces, then the z.
+inline constexpr GLuint kEmblemsAttribute = 13;
 
 }  // namespace engine::gl

@@ -113,30 +113,30 @@ ScenePass::~ScenePass() {
   glDeleteProgram(sky_);
 }
 
-void ScenePass::PushInstance(const Mat4& model, Vec4 stretch, const Color& color, Vec4 uvTransform,
-                             Vec2 layers) {
+void ScenePass::PushInstance(const Instance& instance) {
   instances_.resize(instances_.size() + kInstanceFloats);
-  const size_t index = instances_.size() / kInstanceFloats - 1;
-  WriteInstance(index, model, stretch, color, uvTransform, layers);
+  WriteInstance(instances_.size() / kInstanceFloats - 1, instance);
 }
 
-void ScenePass::WriteInstance(size_t index, const Mat4& model, Vec4 stretch, const Color& color,
-                              Vec4 uvTransform, Vec2 layers) {
+void ScenePass::WriteInstance(size_t index, const Instance& in) {
   // The model matrix times the mesh's scale (its first three columns scaled), or for a
   // rounded box the matrix as it is, with the box's inner half size and radius in its
   // last row (see kInstanceFloats).
   float* out = instances_.data() + index * kInstanceFloats;
-  const float* m = glm::value_ptr(model);
-  const bool rounded = stretch.w > 0;
+  const float* m = glm::value_ptr(in.model);
+  const bool rounded = in.stretch.w > 0;
   for (int c = 0; c < 3; ++c) {
-    const float scale = rounded ? 1.0f : stretch[c];
+    const float scale = rounded ? 1.0f : in.stretch[c];
     for (int r = 0; r < 3; ++r) out[4 * c + r] = m[4 * c + r] * scale;
   }
   std::copy(m + 12, m + 15, out + 12);
-  for (int c = 0; c < 4; ++c) out[4 * c + 3] = rounded ? stretch[c] : 0.0f;
-  const float rest[10] = {color.r,       color.g,       color.b,       color.a,  uvTransform.x,
-                          uvTransform.y, uvTransform.z, uvTransform.w, layers.x, layers.y};
+  for (int c = 0; c < 4; ++c) out[4 * c + 3] = rounded ? in.stretch[c] : 0.0f;
+  const Color& color = in.color;
+  const Vec4& uv = in.uvTransform;
+  const float rest[10] = {color.r, color.g, color.b, color.a,     uv.x,
+                          uv.y,    uv.z,    uv.w,    in.layers.x, in.layers.y};
   std::copy(rest, rest + 10, out + 16);
+  std::copy(in.emblems.begin(), in.emblems.end(), out + 26);
 }
 
 namespace {
@@ -146,6 +146,12 @@ Vec4 MainTextureTransform(const Material& mat) {
   return {0, 0, 1, 1};
 }
 }  // namespace
+
+ScenePass::Instance ScenePass::InstanceOf(const Entry& e) {
+  const Material& mat = *e.item->material;
+  return {e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
+          {e.texture, e.emblem}, *e.emblems};
+}
 
 void ScenePass::EmitOpaque() {
   // Each mesh's opaque instances go to a region of the buffer that stays where it is
@@ -176,46 +182,29 @@ void ScenePass::EmitOpaque() {
   instances_.resize(span_ * kInstanceFloats);
   size_t run = 0;
   for (size_t i = 0; i < entries.size();) {
-    size_t index = runBases_[run++];
-    const GpuMesh* mesh = entries[i].mesh;
-    // Each batch of the mesh has a vertex array of its own, pointed at its own first
-    // instance: two batches sharing one would re-point it twice in every pass.
-    size_t arrays = 1;
-    for (; i < entries.size() && entries[i].mesh == mesh; ++i, ++index) {
+    // A mesh's one batch, pointed at by its vertex array [1] (see GpuMesh), casters first.
+    Batch b{entries[i].mesh, runBases_[run++], 0, 0, 1, false};
+    for (; i < entries.size() && entries[i].mesh == b.mesh; ++i) {
       const Entry& e = entries[i];
-      const Material& mat = *e.item->material;
-      WriteInstance(index, e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
-                    {e.texture, e.emblem});
-      bool shadows = e.item->castShadows && !mat.transparent;
-      if (!opaque_.empty()) {
-        Batch& b = opaque_.back();
-        if (b.Joins(e, shadows)) {
-          ++b.count;
-          b.inShadowMap |= e.inShadowMap;
-          continue;
-        }
+      WriteInstance(b.first + b.count++, InstanceOf(e));
+      if (e.item->castShadows) {
+        ++b.casters;
+        b.inShadowMap |= e.inShadowMap;
       }
-      if (!opaque_.empty() && opaque_.back().mesh == mesh) ++arrays;
-      opaque_.push_back({e.mesh, index, 1, shadows, arrays, e.inShadowMap});
     }
+    opaque_.push_back(b);
   }
 }
 
 void ScenePass::Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches) {
   for (const Entry& e : entries) {
-    const Material& mat = *e.item->material;
     size_t index = instances_.size() / kInstanceFloats;
-    PushInstance(e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
-                 {e.texture, e.emblem});
-    bool shadows = e.item->castShadows && !mat.transparent;
-    if (!batches.empty()) {
-      Batch& b = batches.back();
-      if (b.Joins(e, shadows)) {
-        ++b.count;
-        continue;
-      }
+    PushInstance(InstanceOf(e));
+    if (!batches.empty() && batches.back().mesh == e.mesh) {
+      ++batches.back().count;
+      continue;
     }
-    batches.push_back({e.mesh, index, 1, shadows, 0});
+    batches.push_back({e.mesh, index, 1, 0, 0});
   }
 }
 
@@ -227,7 +216,6 @@ float ScenePass::EmblemOf(const Material& material, bool shown) {
 }
 
 void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry* entry) {
-  if (index >= resolved_.size()) resolved_.resize(index + 1);
   Resolved& r = resolved_[index];
   const Material& mat = *item.material;
   if (!r.haveTextures || r.texture != mat.texture || r.emblemShown != emblems ||
@@ -245,8 +233,9 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     SharedMesh shared = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
     r.mesh = &meshes_.Get(shared.key);
     r.stretch = Vec4(shared.scale, shared.radius);
+    r.emblems = shared.emblems;
   }
-  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, 0, false, 0};
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, &r.emblems, 0, false, 0};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -259,6 +248,8 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   transparent_.clear();
   particles_.clear();
   const bool emblems = CurrentViewSettings().emblems;
+  // Sized before any entry points at its counts.
+  if (resolved_.size() < view.items.size()) resolved_.resize(view.items.size());
   for (size_t i = 0; i < view.items.size(); ++i) {
     const DrawItem& item = view.items[i];
     Vec3 centre(item.model[3]);
@@ -277,14 +268,14 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       opaqueEntries_.push_back(e);
     }
   }
-  // By mesh (in the order of their shapes), whether the part casts a shadow (a batch
-  // each), then texture and emblem layer, packed into one number: 21 bits hold far
-  // more meshes than a renderer makes (a mesh past them would only split a batch, as
-  // the batches compare the meshes themselves).
+  // By mesh (in the order of their shapes), casters first, then texture and emblem
+  // layer, packed into one number: 21 bits hold far more meshes than a renderer makes
+  // (a mesh past them would only split a batch, as the batches compare the meshes
+  // themselves).
   meshes_.Rank();
   for (Entry& e : opaqueEntries_) {
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{e.item->castShadows} << 42 |
+    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{!e.item->castShadows} << 42 |
               (static_cast<uint64_t>(e.texture) & kField) << 21 |
               (static_cast<uint64_t>(e.emblem) & kField);
   }
@@ -297,9 +288,10 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
     const GpuMesh* box = &meshes_.Get(ParticleMesh());
     size_t first = instances_.size() / kInstanceFloats;
     const Vec2 white(textures_.White());
+    static const std::array<float, 6> kOne{1, 1, 1, 1, 1, 1};
     for (const ParticleDraw& p : view.particles)
-      PushInstance(p.model, Vec4(1, 1, 1, 0), p.color, {0, 0, 1, 1}, white);
-    particles_.push_back({box, first, view.particles.size(), false, 0});
+      PushInstance({p.model, Vec4(1, 1, 1, 0), p.color, {0, 0, 1, 1}, white, kOne});
+    particles_.push_back({box, first, view.particles.size(), 0, 0});
   }
   Emit(transparentEntries_, transparent_);
 }
@@ -349,10 +341,10 @@ Mat4 ScenePass::FitShadow(const FrameView& view) {
 
 void ScenePass::DrawCasters() {
   for (const Batch& b : opaque_) {
-    if (!b.shadows || !b.inShadowMap) continue;
+    if (!b.casters || !b.inShadowMap) continue;
     BindInstances(*b.mesh, b.arrays, instanceBuffer_, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(b.count));
+                            static_cast<GLsizei>(b.casters));
   }
 }
 

@@ -1,12 +1,12 @@
 // The 3D part of a frame: a shadow map from the sun, the sky, opaque parts batched by
-// mesh (and whether they cast shadows) and drawn instanced, confetti, then transparent
-// parts from back to front. One instance buffer carries every part's matrix, colour,
+// mesh and drawn instanced, confetti, then transparent parts from back to front. One instance buffer carries every part's matrix, colour,
 // texture transform and texture layers, written once per frame.
 #pragma once
 
 #include "platform/render/draw_list.h"
 #include "platform/render/gl/resources.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,21 +31,21 @@ class ScenePass {
     float texture, emblem;  // layers (see TextureCache)
     const DrawItem* item;
     Vec4 stretch;  // the item's scale on its mesh and a rounded box's radius (see ShareMesh)
+    const std::array<float, 6>* emblems;  // its counts (SharedMesh::emblems)
     float depth;
     bool inShadowMap;
-    uint64_t order;  // opaque parts: mesh rank, casting shadows, texture, emblem
+    uint64_t order;  // opaque parts: mesh rank, not casting shadows, texture, emblem
   };
+  // A mesh's instances drawn together (each names its textures). An opaque batch
+  // holds all of its mesh's, those that cast shadows first: the shadow pass draws the
+  // first `casters` of them from the same vertex array.
   struct Batch {
     const GpuMesh* mesh;
-    size_t first, count;
-    bool shadows;
+    size_t first, count, casters;
     size_t arrays;  // which of the mesh's vertex arrays draws it (see GpuMesh)
-    // Some instance lies in the shadow map's volume: a batch wholly outside it would
-    // draw nothing into the map, and the shadow pass skips it.
+    // Some caster lies in the shadow map's volume: a batch with none there would draw
+    // nothing into the map, and the shadow pass skips it.
     bool inShadowMap = false;
-    // An entry with the same mesh and shadow casting is drawn in this batch (its
-    // instance names its textures).
-    bool Joins(const Entry& e, bool casts) const { return mesh == e.mesh && shadows == casts; }
   };
 
   // The mesh and textures a draw item asks for, kept from frame to frame by the item's
@@ -54,6 +54,7 @@ class ScenePass {
     MeshKey key;
     const GpuMesh* mesh = nullptr;
     Vec4 stretch{1, 1, 1, 0};
+    std::array<float, 6> emblems{};
     std::string texture, emblem;
     bool emblemShown = false, haveTextures = false;
     float textureLayer = 0, emblemLayer = 0;
@@ -73,11 +74,19 @@ class ScenePass {
   void EmitOpaque();
   // An instance's record: `model` on a shared mesh stretched by `stretch` (a
   // SharedMesh's scale and radius), the colour, the texture transform, the layers of
-  // the texture and the emblem.
-  void PushInstance(const Mat4& model, Vec4 stretch, const Color& color, Vec4 uvTransform,
-                    Vec2 layers);
-  void WriteInstance(size_t index, const Mat4& model, Vec4 stretch, const Color& color,
-                     Vec4 uvTransform, Vec2 layers);
+  // the texture and the emblem, and the emblem counts.
+  struct Instance {
+    const Mat4& model;
+    Vec4 stretch;
+    const Color& color;
+    Vec4 uvTransform;
+    Vec2 layers;
+    const std::array<float, 6>& emblems;
+  };
+  void PushInstance(const Instance& instance);
+  void WriteInstance(size_t index, const Instance& instance);
+  // The record of a part's entry.
+  static Instance InstanceOf(const Entry& e);
   Mat4 FitShadow(const FrameView& view);
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const FrameView& view);

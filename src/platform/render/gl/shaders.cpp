@@ -17,6 +17,9 @@ layout(location = 8) in vec4 aUvTransform;
 layout(location = 9) in vec2 aEmblemUv;
 layout(location = 10) in vec2 aLayers;  // of the texture and the emblem
 layout(location = 11) in vec4 aRounding;
+layout(location = 12) in float aEmblemFace;
+layout(location = 13) in vec4 aEmblems0;  // emblem counts across the x and y faces
+layout(location = 14) in vec2 aEmblems1;  // and the z faces
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
@@ -46,6 +49,9 @@ void main() {
                           sign(aRounding.y) * (rounded[v] + rounded.w * aRounding.w) / halfSize[v]);
     emblemUv = uv * aEmblemUv;
   }
+  // A mesh shared across sizes takes its emblem counts from the instance.
+  if (aEmblemFace > -0.5)
+    emblemUv *= aEmblemFace < 0.5 ? aEmblems0.xy : aEmblemFace < 1.5 ? aEmblems0.zw : aEmblems1;
   vec4 world = model * vec4(local, 1.0);
   mat3 m = mat3(model);
   // Normals go through the inverse transpose, here as the cofactor matrix (the same up
