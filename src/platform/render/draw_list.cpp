@@ -123,21 +123,6 @@ Frustum Frustum::FromMatrix(const Mat4& m) {
   return f;
 }
 
-bool Frustum::Intersects(Vec3 centre, float radius) const {
-  for (const Vec4& p : planes)
-    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-  return true;
-}
-
-float BoundingRadius(const DrawItem& item) {
-  // Squared lengths, so one square root a part instead of four: this runs for every
-  // part every frame.
-  auto length2 = [](Vec3 v) { return glm::dot(v, v); };
-  float scale2 = std::max({length2(Vec3(item.model[0])), length2(Vec3(item.model[1])),
-                           length2(Vec3(item.model[2]))});
-  return 0.5f * std::sqrt(length2(item.mesh.size) * scale2);
-}
-
 Vec3 JointOf(const MeshRenderer& renderer, const MeshPart& part) {
   if (part.pivot != Vec3(0) || part.bone.empty()) return part.pivot;
   const MeshPart* first = &part;

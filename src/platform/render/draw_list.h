@@ -8,6 +8,8 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -58,12 +60,23 @@ struct FrameView {
 struct Frustum {
   Vec4 planes[6];
   static Frustum FromMatrix(const Mat4& viewProjection);
-  // False only when the sphere lies wholly outside one plane.
-  bool Intersects(Vec3 centre, float radius) const;
+  // False only when the sphere lies wholly outside one plane. Inline, as the next: the
+  // scene pass asks for every part of every frame.
+  bool Intersects(Vec3 centre, float radius) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+  }
 };
 
-// A sphere around a part, in world space.
-float BoundingRadius(const DrawItem& item);
+// A sphere around a part, in world space. Squared lengths, so one square root a part
+// instead of four.
+inline float BoundingRadius(const DrawItem& item) {
+  auto length2 = [](Vec3 v) { return glm::dot(v, v); };
+  float scale2 = std::max({length2(Vec3(item.model[0])), length2(Vec3(item.model[1])),
+                           length2(Vec3(item.model[2]))});
+  return 0.5f * std::sqrt(length2(item.mesh.size) * scale2);
+}
 
 // Fills `out` (its lists are rewritten, their memory kept for the next frame).
 void CollectFrame(const World& world, int width, int height, FrameView* out);

@@ -235,13 +235,14 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
     r.stretch = Vec4(shared.scale, shared.radius);
     r.emblems = shared.emblems;
   }
-  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, &r.emblems, 0, false, 0};
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, &r.emblems, 0, false};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   // Parts neither in view nor able to throw a shadow into it are left out.
   Frustum seen = Frustum::FromMatrix(view.projection * view.view);
   Frustum lit = Frustum::FromMatrix(lightViewProjection);
+  gathered_.clear();
   opaqueEntries_.clear();
   transparentEntries_.clear();
   opaque_.clear();
@@ -265,22 +266,27 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       e.depth = glm::dot(Vec3(item.model[3]) - view.cameraPosition, view.cameraForward);
       transparentEntries_.push_back(e);
     } else {
-      opaqueEntries_.push_back(e);
+      gathered_.push_back(e);
     }
   }
   // By mesh (in the order of their shapes), casters first, then texture and emblem
   // layer, packed into one number: 21 bits hold far more meshes than a renderer makes
   // (a mesh past them would only split a batch, as the batches compare the meshes
-  // themselves).
+  // themselves). Equal parts keep the list's order. The numbers are sorted with the
+  // entries' places, which moves a sixth of the bytes that sorting the entries would.
   meshes_.Rank();
-  for (Entry& e : opaqueEntries_) {
+  opaqueOrder_.clear();
+  for (size_t k = 0; k < gathered_.size(); ++k) {
+    const Entry& e = gathered_[k];
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    e.order = (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{!e.item->castShadows} << 42 |
-              (static_cast<uint64_t>(e.texture) & kField) << 21 |
-              (static_cast<uint64_t>(e.emblem) & kField);
+    const uint64_t order =
+        (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{!e.item->castShadows} << 42 |
+        (static_cast<uint64_t>(e.texture) & kField) << 21 |
+        (static_cast<uint64_t>(e.emblem) & kField);
+    opaqueOrder_.emplace_back(order, k);
   }
-  std::sort(opaqueEntries_.begin(), opaqueEntries_.end(),
-            [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
+  for (const auto& [order, k] : opaqueOrder_) opaqueEntries_.push_back(gathered_[k]);
   std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();

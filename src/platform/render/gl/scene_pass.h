@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine::gl {
@@ -32,9 +33,8 @@ class ScenePass {
     const DrawItem* item;
     Vec4 stretch;  // the item's scale on its mesh and a rounded box's radius (see ShareMesh)
     const std::array<float, 6>* emblems;  // its counts (SharedMesh::emblems)
-    float depth;
+    float depth;  // transparent parts: along the view
     bool inShadowMap;
-    uint64_t order;  // opaque parts: mesh rank, not casting shadows, texture, emblem
   };
   // A mesh's instances drawn together (each names its textures). An opaque batch
   // holds all of its mesh's, those that cast shadows first: the shadow pass draws the
@@ -130,7 +130,9 @@ class ScenePass {
   MeshCache meshes_;
   TextureCache textures_;
   std::map<std::string, float> emblems_;  // layers by emblem name, to skip building its key
-  std::vector<Entry> opaqueEntries_, transparentEntries_;
+  // Opaque parts as gathered, then in their order (mesh, casters first, textures).
+  std::vector<Entry> gathered_, opaqueEntries_, transparentEntries_;
+  std::vector<std::pair<uint64_t, size_t>> opaqueOrder_;
   std::vector<float> instances_;
   std::vector<Resolved> resolved_;
   std::unordered_map<const GpuMesh*, Region> regions_;
