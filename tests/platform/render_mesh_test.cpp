@@ -112,19 +112,26 @@ Vec2 Counted(const MeshVertex& v, Vec2 emblemUv, const SharedMesh& shared) {
   return emblemUv * Vec2(shared.emblems[2 * face], shared.emblems[2 * face + 1]);
 }
 
-// A vertex of a shared mesh as the lit shader places it in the part's space: scaled,
-// or for a rounded box put at its corner of the inner box (half size `scale`) and
-// pushed out by the radius, its texture coordinates from the point it was pushed from.
+// A vertex of a shared mesh as the lit shader places it in the part's space: scaled;
+// for a capsule put on the caps' radii and lifted to its end of the body; for a
+// rounded box put at its corner of the inner box (half size bend.xyz) and pushed out
+// by the radius, its texture coordinates from the point it was pushed from.
 MeshVertex Stretched(const MeshVertex& v, const SharedMesh& shared) {
   MeshVertex out = v;
-  if (shared.radius <= 0) {
+  if (v.rounding.x == 0 && v.rounding.w != 0) {
+    const Vec3 radii(shared.bend);
+    out.position = v.position * radii + Vec3(0, v.rounding.w * shared.bend.w, 0);
+    out.normal = glm::normalize(v.position / glm::max(radii, Vec3(1e-6f)));
+    return out;
+  }
+  if (v.rounding.x == 0) {
     out.position = v.position * shared.scale;
     out.normal = glm::normalize(v.normal / shared.scale);  // the inverse transpose
     out.emblemUv = Counted(v, v.emblemUv, shared);
     return out;
   }
-  const float r = shared.radius;
-  const Vec3 inner = shared.scale, half = inner + Vec3(r);
+  const float r = shared.bend.w;
+  const Vec3 inner(shared.bend), half = inner + Vec3(r);
   out.position = v.position * inner + v.normal * r;
   for (int k = 0; k < 2; ++k) {
     const float code = v.rounding[k], t = v.rounding[2 + k];
@@ -148,6 +155,8 @@ TEST(RenderMesh, SharedUnitMeshScaledIsTheMeshBuiltAtTheSize) {
       {Primitive::RoundedBox, {0.4f, 0.4f, 2}, 5},  // round to the core on two axes
       {Primitive::RoundedBox, {17, 0.45f, 5}, 0.15f},
       {Primitive::RoundedBox, {1, 2, 1}, 0},        // no radius: a plain box
+      {Primitive::Capsule, {0.6f, 1.8f, 0.6f}, 0},  {Primitive::Capsule, {0.45f, 0.95f, 0.64f}, 0},
+      {Primitive::Capsule, {1, 0.5f, 1}, 0},        // shorter than wide: no body
   };
   for (const MeshKey& part : kParts) {
     SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(part.shape) << " size "
@@ -194,19 +203,18 @@ TEST(RenderMesh, PartsShareAMeshByTheirShapeNotTheirSize) {
   SharedMesh flat = ShareMesh({Primitive::Box, {2, 0, 1}, 0}, true);
   EXPECT_EQ(flat.key.size, Vec3(1, 0, 1));
   EXPECT_EQ(flat.scale, Vec3(2, 1, 1));
-  // Rounded boxes share whatever their size and radius; the instance carries both.
+  // Rounded boxes and capsules share whatever their size; the instance bends the mesh.
   SharedMesh small = ShareMesh({Primitive::RoundedBox, {1, 0.75f, 0.5f}, 0.1f}, true);
   SharedMesh large = ShareMesh({Primitive::RoundedBox, {2, 1.5f, 1}, 0.25f}, true);
   EXPECT_EQ(small.key, large.key);
-  EXPECT_EQ(large.radius, 0.25f);
-  EXPECT_EQ(large.scale, Vec3(0.75f, 0.5f, 0.25f));  // the inner box's half size
+  EXPECT_EQ(large.bend, Vec4(0.75f, 0.5f, 0.25f, 0.25f));  // inner half size, radius
+  EXPECT_EQ(large.scale, Vec3(1));
   EXPECT_EQ(ShareMesh({Primitive::RoundedBox, {3, 1, 1}, 0}, true).key,
             key(Primitive::Box, {3, 1, 1}));
-  // Capsules keep their own mesh at their size (their caps stay round).
-  MeshKey capsule{Primitive::Capsule, {0.6f, 1.8f, 0.6f}, 0};
-  SharedMesh own = ShareMesh(capsule, true);
-  EXPECT_EQ(own.key, capsule);
-  EXPECT_EQ(own.scale, Vec3(1));
+  SharedMesh capsule = ShareMesh({Primitive::Capsule, {1, 3, 1}, 0}, true);
+  EXPECT_EQ(capsule.key, key(Primitive::Capsule, {4, 36, 4}));
+  EXPECT_EQ(capsule.bend, Vec4(0.5f, 0.5f, 0.5f, 1));  // cap radii, half the body
+  EXPECT_EQ(capsule.scale, Vec3(1));
 }
 
 }  // namespace

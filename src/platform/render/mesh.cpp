@@ -160,18 +160,20 @@ Vec3 ScaledNormal(Vec3 unit, Vec3 radii) {
 }
 
 // Rings of latitude from the top pole down; ring j is at polar angle phis[j] and
-// shifted up by lifts[j]. Triangles that collapse at a pole are left out.
+// shifted up by lifts[j], or with `bent` left on the unit sphere with its lift in
+// MeshVertex::rounding for the shader. Triangles that collapse at a pole are left out.
 void BuildRings(MeshData& m, Vec3 radii, const std::vector<float>& phis,
-                const std::vector<float>& lifts) {
+                const std::vector<float>& lifts, bool bent = false) {
   int rows = static_cast<int>(phis.size()), cols = kSegments + 1;
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < cols; ++i) {
       float theta = 2 * kPi * i / kSegments;
       Vec3 u(std::sin(phis[j]) * std::cos(theta), std::cos(phis[j]),
              std::sin(phis[j]) * std::sin(theta));
-      Vec3 p = u * radii + Vec3(0, lifts[j], 0);
+      Vec3 p = bent ? u : u * radii + Vec3(0, lifts[j], 0);
       Vec2 uv(static_cast<float>(i) / kSegments, 1 - float(j) / (rows - 1));
-      m.vertices.push_back({p, ScaledNormal(u, radii), uv, uv * Vec2(4, 2)});
+      MeshVertex& v = m.vertices.emplace_back(MeshVertex{p, ScaledNormal(u, radii), uv, uv * Vec2(4, 2)});
+      if (bent) v.rounding.w = lifts[j];
     }
   }
   for (int j = 0; j + 1 < rows; ++j) {
@@ -193,15 +195,22 @@ void BuildSphere(MeshData& m, Vec3 size) {
   BuildRings(m, size * 0.5f, phis, lifts);
 }
 
-void BuildCapsule(MeshData& m, Vec3 size) {
+// A capsule of `size`: the radii of its caps (x and z as the size's, y the smallest
+// half side) and half the length of its straight body.
+Vec4 CapsuleBend(Vec3 size) {
   Vec3 half = size * 0.5f;
   float cap = std::min({half.x, half.z, half.y});
-  float body = half.y - cap;
+  return {half.x, cap, half.z, half.y - cap};
+}
+
+// `shared`: the unit mesh the shader bends to each capsule (see ShareMesh).
+void BuildCapsule(MeshData& m, Vec3 size, bool shared) {
+  const Vec4 bend = shared ? Vec4(1) : CapsuleBend(size);
   std::vector<float> phis, lifts;
-  for (int j = 0; j <= kRings / 2; ++j) phis.push_back(kPi * j / kRings), lifts.push_back(body);
+  for (int j = 0; j <= kRings / 2; ++j) phis.push_back(kPi * j / kRings), lifts.push_back(bend.w);
   for (int j = kRings / 2; j <= kRings; ++j)
-    phis.push_back(kPi * j / kRings), lifts.push_back(-body);
-  BuildRings(m, {half.x, cap, half.z}, phis, lifts);
+    phis.push_back(kPi * j / kRings), lifts.push_back(-bend.w);
+  BuildRings(m, Vec3(bend), phis, lifts, shared);
 }
 
 // `shared`: a unit mesh whose count of emblems around comes with the instance (see
@@ -261,14 +270,15 @@ MeshKey KeyOf(const MeshPart& part) {
 }
 
 SharedMesh ShareMesh(const MeshKey& part, bool emblems) {
-  if (part.shape == Primitive::Capsule) return {part, {1, 1, 1}};
   Vec3 size = glm::abs(part.size);
+  if (part.shape == Primitive::Capsule)
+    return {{Primitive::Capsule, {1, 1, 1}, 0, true}, {1, 1, 1}, CapsuleBend(size)};
   if (part.shape == Primitive::RoundedBox) {
     const float r = RoundedRadius(part.roundness, size);
     // Without a radius it is a plain box.
     if (!(r > 0)) return ShareMesh({Primitive::Box, size, 0}, emblems);
     const Vec3 inner = glm::max(size * 0.5f - Vec3(r), Vec3(0));
-    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0, true}, inner, r};
+    SharedMesh out{{Primitive::RoundedBox, {1, 1, 1}, 0, true}, {1, 1, 1}, Vec4(inner, r)};
     SetFaceEmblems(out, size * 0.5f, emblems);
     return out;
   }
@@ -301,7 +311,7 @@ MeshData BuildMesh(const MeshKey& key) {
       break;
     case Primitive::Plane: BuildBox(m, {size.x, 0, size.z}, 0, true, key.shared); break;
     case Primitive::Cylinder: BuildCylinder(m, size, key.shared); break;
-    case Primitive::Capsule: BuildCapsule(m, size); break;
+    case Primitive::Capsule: BuildCapsule(m, size, key.shared); break;
     case Primitive::Sphere: BuildSphere(m, size); break;
   }
   return m;

@@ -19,11 +19,13 @@ struct MeshVertex {
   // Coordinates for a colour's emblem: whole emblems across each face, kept close to
   // square whatever the face's proportions (a long crossbar shows a row of them).
   Vec2 emblemUv;
-  // Only in the shared mesh of rounded boxes (see ShareMesh), whose texture
-  // coordinates the shader works out from the part's inner box and corner radius:
-  // the axis along the face's u and v, as (axis + 1) times the side of the face's
-  // centre the vertex lies on, and how far the vertex lies round the edge on each,
-  // as the tangent of its angle. `uv` is unused there and `emblemUv` is (1, 1).
+  // Only in the shared meshes the shader bends to each part (see ShareMesh); zeros
+  // elsewhere. Rounded boxes, whose texture coordinates the shader works out from the
+  // part's inner box and corner radius: the axis along the face's u and v, as
+  // (axis + 1) times the side of the face's centre the vertex lies on (x and y, never
+  // 0), and how far the vertex lies round the edge on each, as the tangent of its
+  // angle; `uv` is unused there and `emblemUv` is (1, 1). Capsules: x, y and z 0, w the
+  // end of the body the vertex's cap sits on (+1 top, -1 bottom).
   Vec4 rounding{0};
   // In a mesh that parts of many sizes share (see ShareMesh), which of the instance's
   // emblem counts multiply `emblemUv`: those across the faces of axis 0, 1 or 2 (x, y,
@@ -65,17 +67,19 @@ MeshData BuildMesh(const MeshKey& key);
 // coordinates as a mesh built at the size (see MeshVertex::emblemFace), and normals
 // that the shader's inverse transpose of the instance matrix turns into the scaled
 // surface's. An axis of size 0 stays flat in the mesh and is not scaled. Rounded boxes
-// share one mesh too, its corner radius being absolute: each vertex is a corner of the
-// unit cube (its position, signs) and a direction out of it (its normal), and the
-// shader puts it at the corner of the part's inner box pushed out by the radius
-// (`radius`, with `scale` the inner box's half size; see MeshVertex::rounding).
-// Capsules (their caps stay round) keep a mesh per size, scale 1. A part that shows
-// no emblem (`emblems` false: its emblem texture is plain white) has no use for the
-// emblem coordinates and takes counts of one emblem a face.
+// and capsules, whose rounding does not stretch, share a mesh each that the shader
+// bends to the part by `bend` (scale 1): a rounded box's vertex is a corner of the
+// unit cube (its position, signs) and a direction out of it (its normal), put at the
+// corner of the part's inner box (half size bend.xyz) and pushed out by the radius
+// (bend.w); a capsule's is a direction on the unit sphere, stretched to the caps'
+// radii (bend.xyz) and lifted to its end of the body (bend.w, half the straight
+// length; see MeshVertex::rounding). A part that shows no emblem (`emblems` false: its
+// emblem texture is plain white) has no use for the emblem coordinates and takes
+// counts of one emblem a face.
 struct SharedMesh {
   MeshKey key;
   Vec3 scale{1, 1, 1};
-  float radius = 0;  // above 0 only for a rounded box
+  Vec4 bend{0};  // zeros for a shape that only stretches
   // Whole emblems across the faces, as the part's proportions fit them: (u, v) on the
   // faces across x, y and z of a box, rounded box or plane; [0] around a cylinder's
   // side. Ones where a shape has none.

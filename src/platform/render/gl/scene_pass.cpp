@@ -26,9 +26,9 @@ constexpr float kCasterReach = 60;     // how far towards the sun casters may st
 
 const std::string kMainTexture = "_MainTex";
 // A unit box, scaled per piece: the mesh unit boxes share.
-const MeshKey& ParticleMesh() {
-  static const MeshKey key = ShareMesh({Primitive::Box, {1, 1, 1}, 0}, false).key;
-  return key;
+const SharedMesh& ParticleShape() {
+  static const SharedMesh shape = ShareMesh({Primitive::Box, {1, 1, 1}, 0}, false);
+  return shape;
 }
 
 void SetMatrix(GLint location, const Mat4& m) {
@@ -119,24 +119,21 @@ void ScenePass::PushInstance(const Instance& instance) {
 }
 
 void ScenePass::WriteInstance(size_t index, const Instance& in) {
-  // The model matrix times the mesh's scale (its first three columns scaled), or for a
-  // rounded box the matrix as it is, with the box's inner half size and radius in its
-  // last row (see kInstanceFloats).
+  // The model matrix times the mesh's scale (its first three columns scaled), with the
+  // mesh's bend in its last row (see kInstanceFloats).
   float* out = instances_.data() + index * kInstanceFloats;
   const float* m = glm::value_ptr(in.model);
-  const bool rounded = in.stretch.w > 0;
   for (int c = 0; c < 3; ++c) {
-    const float scale = rounded ? 1.0f : in.stretch[c];
-    for (int r = 0; r < 3; ++r) out[4 * c + r] = m[4 * c + r] * scale;
+    for (int r = 0; r < 3; ++r) out[4 * c + r] = m[4 * c + r] * in.shape.scale[c];
   }
   std::copy(m + 12, m + 15, out + 12);
-  for (int c = 0; c < 4; ++c) out[4 * c + 3] = rounded ? in.stretch[c] : 0.0f;
+  for (int c = 0; c < 4; ++c) out[4 * c + 3] = in.shape.bend[c];
   const Color& color = in.color;
   const Vec4& uv = in.uvTransform;
   const float rest[10] = {color.r, color.g, color.b, color.a,     uv.x,
                           uv.y,    uv.z,    uv.w,    in.layers.x, in.layers.y};
   std::copy(rest, rest + 10, out + 16);
-  std::copy(in.emblems.begin(), in.emblems.end(), out + 26);
+  std::copy(in.shape.emblems.begin(), in.shape.emblems.end(), out + 26);
 }
 
 namespace {
@@ -149,8 +146,7 @@ Vec4 MainTextureTransform(const Material& mat) {
 
 ScenePass::Instance ScenePass::InstanceOf(const Entry& e) {
   const Material& mat = *e.item->material;
-  return {e.item->model, e.stretch, mat.color, MainTextureTransform(mat),
-          {e.texture, e.emblem}, *e.emblems};
+  return {e.item->model, *e.shape, mat.color, MainTextureTransform(mat), {e.texture, e.emblem}};
 }
 
 void ScenePass::EmitOpaque() {
@@ -230,12 +226,10 @@ void ScenePass::Resolve(size_t index, const DrawItem& item, bool emblems, Entry*
   }
   if (!r.mesh || !(r.key == item.mesh)) {
     r.key = item.mesh;
-    SharedMesh shared = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
-    r.mesh = &meshes_.Get(shared.key);
-    r.stretch = Vec4(shared.scale, shared.radius);
-    r.emblems = shared.emblems;
+    r.shape = ShareMesh(item.mesh, r.emblemLayer != textures_.White());
+    r.mesh = &meshes_.Get(r.shape.key);
   }
-  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, r.stretch, &r.emblems, 0, false};
+  *entry = {r.mesh, r.textureLayer, r.emblemLayer, &item, &r.shape, 0, false};
 }
 
 void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
@@ -249,7 +243,7 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
   transparent_.clear();
   particles_.clear();
   const bool emblems = CurrentViewSettings().emblems;
-  // Sized before any entry points at its counts.
+  // Sized before any entry points at its shape.
   if (resolved_.size() < view.items.size()) resolved_.resize(view.items.size());
   for (size_t i = 0; i < view.items.size(); ++i) {
     const DrawItem& item = view.items[i];
@@ -291,12 +285,11 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();
   if (!view.particles.empty()) {
-    const GpuMesh* box = &meshes_.Get(ParticleMesh());
+    const GpuMesh* box = &meshes_.Get(ParticleShape().key);
     size_t first = instances_.size() / kInstanceFloats;
     const Vec2 white(textures_.White());
-    static const std::array<float, 6> kOne{1, 1, 1, 1, 1, 1};
     for (const ParticleDraw& p : view.particles)
-      PushInstance({p.model, Vec4(1, 1, 1, 0), p.color, {0, 0, 1, 1}, white, kOne});
+      PushInstance({p.model, ParticleShape(), p.color, {0, 0, 1, 1}, white});
     particles_.push_back({box, first, view.particles.size(), 0, 0});
   }
   Emit(transparentEntries_, transparent_);
@@ -305,12 +298,9 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
 void ScenePass::ForgetUnusedMeshes(const FrameView& view) {
   if (meshes_.Size() <= forgetAbove_) return;
   meshesInUse_.clear();
-  // Each part's mesh with its emblems and without: which it takes hangs on its material.
-  for (const DrawItem& item : view.items) {
-    meshesInUse_.push_back(ShareMesh(item.mesh, true).key);
-    meshesInUse_.push_back(ShareMesh(item.mesh, false).key);
-  }
-  meshesInUse_.push_back(ParticleMesh());
+  // Each part's mesh (the same with its emblems or without).
+  for (const DrawItem& item : view.items) meshesInUse_.push_back(ShareMesh(item.mesh, false).key);
+  meshesInUse_.push_back(ParticleShape().key);
   std::sort(meshesInUse_.begin(), meshesInUse_.end());
   meshesInUse_.erase(std::unique(meshesInUse_.begin(), meshesInUse_.end()), meshesInUse_.end());
   meshes_.KeepOnly(meshesInUse_);

@@ -6,7 +6,6 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/gl/resources.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,8 +30,7 @@ class ScenePass {
     const GpuMesh* mesh;
     float texture, emblem;  // layers (see TextureCache)
     const DrawItem* item;
-    Vec4 stretch;  // the item's scale on its mesh and a rounded box's radius (see ShareMesh)
-    const std::array<float, 6>* emblems;  // its counts (SharedMesh::emblems)
+    const SharedMesh* shape;  // how the mesh fits the item
     float depth;  // transparent parts: along the view
     bool inShadowMap;
   };
@@ -53,8 +51,7 @@ class ScenePass {
   struct Resolved {
     MeshKey key;
     const GpuMesh* mesh = nullptr;
-    Vec4 stretch{1, 1, 1, 0};
-    std::array<float, 6> emblems{};
+    SharedMesh shape;
     std::string texture, emblem;
     bool emblemShown = false, haveTextures = false;
     float textureLayer = 0, emblemLayer = 0;
@@ -72,16 +69,15 @@ class ScenePass {
   void Gather(const FrameView& view, const Mat4& lightViewProjection);
   void Emit(const std::vector<Entry>& entries, std::vector<Batch>& batches);
   void EmitOpaque();
-  // An instance's record: `model` on a shared mesh stretched by `stretch` (a
-  // SharedMesh's scale and radius), the colour, the texture transform, the layers of
-  // the texture and the emblem, and the emblem counts.
+  // An instance's record: `model` on a shared mesh fitted by `shape` (its scale, bend
+  // and emblem counts), the colour, the texture transform, the layers of the texture
+  // and the emblem.
   struct Instance {
     const Mat4& model;
-    Vec4 stretch;
+    const SharedMesh& shape;
     const Color& color;
     Vec4 uvTransform;
     Vec2 layers;
-    const std::array<float, 6>& emblems;
   };
   void PushInstance(const Instance& instance);
   void WriteInstance(size_t index, const Instance& instance);

@@ -34,20 +34,28 @@ out vec4 vShadow;
 void main() {
   mat4 model = mat4(vec4(aModel0.xyz, 0.0), vec4(aModel1.xyz, 0.0), vec4(aModel2.xyz, 0.0),
                     vec4(aModel3.xyz, 1.0));
-  // A rounded box's inner half size and corner radius, carried in the matrix's last
-  // row (see kInstanceFloats); zeros for every other shape.
-  vec4 rounded = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
-  vec3 local = aPosition;
+  // How a shared mesh bends to its part, carried in the matrix's last row (see
+  // kInstanceFloats): a rounded box's inner half size and corner radius, a capsule's
+  // cap radii and half body length; zeros for every other shape.
+  vec4 bend = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
+  vec3 local = aPosition, normal = aNormal;
   vec2 uv = aUv, emblemUv = aEmblemUv;
-  if (rounded.w > 0.0) {
-    local = aPosition * rounded.xyz + aNormal * rounded.w;
+  if (aRounding.x != 0.0) {
+    local = aPosition * bend.xyz + aNormal * bend.w;
     // Across each side of a face as a box's face runs 0..1, from the point of the flat
     // grid the vertex was pushed out from.
-    vec3 halfSize = rounded.xyz + rounded.w;
+    vec3 halfSize = bend.xyz + bend.w;
     int u = int(abs(aRounding.x) + 0.5) - 1, v = int(abs(aRounding.y) + 0.5) - 1;
-    uv = 0.5 + 0.5 * vec2(sign(aRounding.x) * (rounded[u] + rounded.w * aRounding.z) / halfSize[u],
-                          sign(aRounding.y) * (rounded[v] + rounded.w * aRounding.w) / halfSize[v]);
+    uv = 0.5 + 0.5 * vec2(sign(aRounding.x) * (bend[u] + bend.w * aRounding.z) / halfSize[u],
+                          sign(aRounding.y) * (bend[v] + bend.w * aRounding.w) / halfSize[v]);
     emblemUv = uv * aEmblemUv;
+  } else if (aRounding.w != 0.0) {
+    // A capsule: the point of the unit sphere on the caps' radii, at its end of the
+    // body, with the stretched sphere's normal.
+    local = aPosition * bend.xyz + vec3(0.0, aRounding.w * bend.w, 0.0);
+    vec3 g = aPosition / max(bend.xyz, vec3(1e-6));
+    float len = length(g);
+    normal = len > 0.0 ? g / len : vec3(0.0, 1.0, 0.0);
   }
   // A mesh shared across sizes takes its emblem counts from the instance.
   if (aEmblemFace > -0.5)
@@ -60,7 +68,7 @@ void main() {
   // surface's normals are not the stretched normals. A flat axis (scale 0) still
   // gives the normal across it.
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  vec3 n = cofactor * aNormal * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
+  vec3 n = cofactor * normal * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
   float len = length(n);
   n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
   vWorld = world.xyz;
@@ -140,13 +148,16 @@ layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
+layout(location = 11) in vec4 aRounding;
 uniform mat4 uLightViewProjection;
 void main() {
   mat4 model = mat4(vec4(aModel0.xyz, 0.0), vec4(aModel1.xyz, 0.0), vec4(aModel2.xyz, 0.0),
                     vec4(aModel3.xyz, 1.0));
-  // A rounded box's vertex, as the lit shader places it.
-  vec4 rounded = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
-  vec3 local = rounded.w > 0.0 ? aPosition * rounded.xyz + aNormal * rounded.w : aPosition;
+  // A rounded box's or capsule's vertex, as the lit shader places it.
+  vec4 bend = vec4(aModel0.w, aModel1.w, aModel2.w, aModel3.w);
+  vec3 local = aRounding.x != 0.0 ? aPosition * bend.xyz + aNormal * bend.w
+             : aRounding.w != 0.0 ? aPosition * bend.xyz + vec3(0.0, aRounding.w * bend.w, 0.0)
+                                  : aPosition;
   gl_Position = uLightViewProjection * model * vec4(local, 1.0);
 }
 )";
