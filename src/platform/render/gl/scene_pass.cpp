@@ -263,24 +263,17 @@ void ScenePass::Gather(const FrameView& view, const Mat4& lightViewProjection) {
       gathered_.push_back(e);
     }
   }
-  // By mesh (in the order of their shapes), casters first, then texture and emblem
-  // layer, packed into one number: 21 bits hold far more meshes than a renderer makes
-  // (a mesh past them would only split a batch, as the batches compare the meshes
-  // themselves). Equal parts keep the list's order. The numbers are sorted with the
-  // entries' places, which moves a sixth of the bytes that sorting the entries would.
+  // By mesh (in the order of their shapes), casters first; otherwise in the list's
+  // order, so that which of two coinciding surfaces shows is the same in every frame.
+  // The instances name their textures, so nothing else need group them: a counting
+  // sort by (mesh rank, not casting) places each entry once.
   meshes_.Rank();
-  opaqueOrder_.clear();
-  for (size_t k = 0; k < gathered_.size(); ++k) {
-    const Entry& e = gathered_[k];
-    constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    const uint64_t order =
-        (uint64_t{e.mesh->rank} & kField) << 43 | uint64_t{!e.item->castShadows} << 42 |
-        (static_cast<uint64_t>(e.texture) & kField) << 21 |
-        (static_cast<uint64_t>(e.emblem) & kField);
-    opaqueOrder_.emplace_back(order, k);
-  }
-  std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
-  for (const auto& [order, k] : opaqueOrder_) opaqueEntries_.push_back(gathered_[k]);
+  auto bucket = [](const Entry& e) { return 2 * size_t{e.mesh->rank} + !e.item->castShadows; };
+  bucketStarts_.assign(2 * meshes_.Size() + 1, 0);
+  for (const Entry& e : gathered_) ++bucketStarts_[bucket(e) + 1];
+  for (size_t b = 1; b < bucketStarts_.size(); ++b) bucketStarts_[b] += bucketStarts_[b - 1];
+  opaqueEntries_.resize(gathered_.size());
+  for (const Entry& e : gathered_) opaqueEntries_[bucketStarts_[bucket(e)]++] = e;
   std::stable_sort(transparentEntries_.begin(), transparentEntries_.end(),
                    [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
   EmitOpaque();
@@ -423,18 +416,16 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(x, y, width, height);
   glScissor(x, y, width, height);
-  glEnable(GL_SCISSOR_TEST);  // an inset clears only its own rectangle
-  glDepthMask(GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);  // an inset clears only its own rectangle (depth writes are on)
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   DrawSky(view);
 
-  // The view mirrors x (see FrameView), which turns outward faces clockwise.
+  // The view mirrors x (see FrameView), which turns outward faces clockwise. Culling the
+  // back and the depth test's LESS are the context's defaults and nothing changes them.
   glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  glDepthFunc(GL_LESS);
   SetLitUniforms(view, lightViewProjection);
   DrawBatches(opaque_);
   DrawBatches(particles_);
@@ -447,12 +438,12 @@ void ScenePass::Draw(const FrameView& view, Vec4 inset, GLuint target) {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glFrontFace(GL_CCW);
-  // WebGL refuses a draw into the shadow map while it is still bound for sampling.
+  // WebGL refuses a draw into the shadow map while it is still bound for sampling. The
+  // array texture may stay bound: nothing draws into it, and the interface samples a
+  // 2D texture on unit 0, which is another binding.
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 }  // namespace engine::gl

@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace engine::gl {
@@ -126,9 +125,9 @@ class ScenePass {
   MeshCache meshes_;
   TextureCache textures_;
   std::map<std::string, float> emblems_;  // layers by emblem name, to skip building its key
-  // Opaque parts as gathered, then in their order (mesh, casters first, textures).
+  // Opaque parts as gathered, then in their order (mesh, casters first).
   std::vector<Entry> gathered_, opaqueEntries_, transparentEntries_;
-  std::vector<std::pair<uint64_t, size_t>> opaqueOrder_;
+  std::vector<size_t> bucketStarts_;
   std::vector<float> instances_;
   std::vector<Resolved> resolved_;
   std::unordered_map<const GpuMesh*, Region> regions_;
