@@ -107,6 +107,55 @@ TEST_F(DrawList, PartsArePosedAboutTheirPivotsAndHiddenObjectsLeftOut) {
   ExpectNear(shoulderNow, Vec3(rootOnly * Vec4(arm.pivot, 1)));
 }
 
+// What a frame keeps for the next (a part's matrix, a posed part's own turn) never
+// stands for a part that changed or for another part that took its place in the list.
+TEST_F(DrawList, KeptMatricesFollowChangedPartsAndPartsThatMoveUpTheList) {
+  ClipRegistry::Get().Register("test_sway", {1, [](const std::string& bone, float t) {
+                                               BonePose p;
+                                               if (bone == "arm") p.rotation = {30 * t, 0, 10};
+                                               return p;
+                                             }});
+  auto graph = std::make_shared<AnimationGraph>();
+  graph->initial = "Sway";
+  graph->states["Sway"] = {"test_sway", true, 1, ""};
+  auto figure = [&](const char* name, Vec3 at, Vec3 turn, bool posed) {
+    GameObject* o = engine.world().CreateObject(name);
+    o->transform()->SetPosition(at);
+    MeshPart part{Primitive::Box, {0.2f, 0.8f, 0.2f}, {0, 1, 0}};
+    part.rotation = turn;
+    if (posed) part.bone = "arm";
+    o->AddComponent<MeshRenderer>()->parts.push_back(part);
+    if (posed) o->AddComponent<Animator>()->data = graph;
+    return o;
+  };
+  GameObject* first = figure("First", {0, 0, 0}, {0, 0, 20}, true);
+  GameObject* second = figure("Second", {2, 0, 0}, {0, 45, 0}, true);
+  GameObject* still = figure("Still", {4, 0, 0}, {10, 0, 0}, false);
+  auto expectDrawn = [&](std::vector<GameObject*> shown) {
+    SCOPED_TRACE(testing::Message() << shown.size() << " shown, frame " << engine.FrameCount());
+    CollectFrame(engine.world(), 100, 100, &view);
+    ASSERT_EQ(view.items.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const auto* r = shown[i]->GetComponent<MeshRenderer>();
+      const MeshPart& part = r->parts[0];
+      const Mat4 want = shown[i]->transform()->LocalToWorld() *
+                        PartMatrix(part, shown[i]->GetComponent<Animator>(), JointOf(*r, part));
+      EXPECT_TRUE(SameBits(view.items[i].model, want)) << shown[i]->Name();
+    }
+  };
+  expectDrawn({first, second, still});
+  engine.Step(0.1f);
+  first->GetComponent<MeshRenderer>()->parts[0].rotation = {0, 0, -35};
+  still->GetComponent<MeshRenderer>()->parts[0].rotation = {0, 90, 0};
+  expectDrawn({first, second, still});
+  first->SetActive(false);  // the others move up a place
+  expectDrawn({second, still});
+  second->SetActive(false);
+  expectDrawn({still});
+  first->SetActive(true);
+  expectDrawn({first, still});
+}
+
 TEST(DrawListJoints, DefaultJointIsTheUpperEndOfALimbAndTheLowerEndOfTheRest) {
   // Which end a bone turns about is the clip registry's to say.
   ClipRegistry::Get().AddBone("test_head", BoneJoint::Bottom);

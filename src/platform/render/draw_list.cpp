@@ -144,23 +144,26 @@ Mat4 RootMatrix(const Animator& animator) {
          PoseMatrix(animator.Pose(ClipRegistry::kRoot), Vec3(0));
 }
 
+Mat4 TurnOf(const MeshPart& part) { return glm::mat4_cast(QuatFromEuler(part.rotation)); }
+
 // PartMatrix with the root pose worked out already (`root`, when there is an animator
-// with data).
-Mat4 PosedPart(const MeshPart& part, const Animator* animator, const Mat4* root, Vec3 joint) {
+// with data) and the part's own turn (TurnOf).
+Mat4 PosedPart(const MeshPart& part, const Animator* animator, const Mat4* root, Vec3 joint,
+               const Mat4& turn) {
   Mat4 m(1.0f);
   if (root) {
     m = *root;
     if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
   }
   m = glm::translate(m, part.offset);
-  return m * glm::mat4_cast(QuatFromEuler(part.rotation));
+  return m * turn;
 }
 }  // namespace
 
 Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
-  if (!animator || !animator->data) return PosedPart(part, nullptr, nullptr, joint);
+  if (!animator || !animator->data) return PosedPart(part, nullptr, nullptr, joint, TurnOf(part));
   Mat4 root = RootMatrix(*animator);
-  return PosedPart(part, animator, &root, joint);
+  return PosedPart(part, animator, &root, joint, TurnOf(part));
 }
 
 void CollectFrame(const World& world, int width, int height, FrameView* out) {
@@ -207,12 +210,20 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
       item.material = material;
       item.castShadows = renderer->castShadows;
       if (posed) {
-        item.model = toWorld * PosedPart(part, animator, &root, JointOf(*renderer, part));
+        if (!kept.hasTurn || !SameBits(kept.turnOf, part.rotation)) {
+          kept.turn = TurnOf(part);
+          kept.turnOf = part.rotation;
+          kept.hasTurn = true;
+        }
+        item.model = toWorld * PosedPart(part, animator, &root, JointOf(*renderer, part), kept.turn);
         kept.valid = false;
       } else if (!(kept.valid && stood && kept.renderer == place &&
                    SameBits(kept.offset, part.offset) && SameBits(kept.rotation, part.rotation))) {
         item.model = toWorld * PartMatrix(part, nullptr, Vec3(0));
-        kept = {part.offset, part.rotation, place, true};
+        kept.offset = part.offset;
+        kept.rotation = part.rotation;
+        kept.renderer = place;
+        kept.valid = true;
       }
     }
   }

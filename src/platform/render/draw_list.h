@@ -51,6 +51,11 @@ struct FrameView {
     Vec3 offset{0}, rotation{0};
     uint32_t renderer = 0;
     bool valid = false;
+    // A posed part's own turn (its rotation as a matrix), for the rotation `turnOf`:
+    // the pose changes every frame, the part's rotation seldom.
+    bool hasTurn = false;
+    Vec3 turnOf{0};
+    Mat4 turn{1.0f};
   };
   std::vector<KeptPart> keptParts;
   std::vector<Mat4> keptWorlds;
