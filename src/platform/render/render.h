@@ -58,7 +58,7 @@ struct MeshPart {
   Vec3 pivot{0, 0, 0};
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   ENGINE_COMPONENT(MeshRenderer)
   std::vector<MeshPart> parts;
   std::vector<Material> materials;  // this renderer's own copies
@@ -70,7 +70,7 @@ class MeshRenderer : public Component {
   }
 };
 
-class Camera : public Component {
+class Camera final : public Component {
   ENGINE_COMPONENT(Camera)
   // Vertical, degrees, as a screen of `referenceAspect` (width / height) shows it. A
   // narrower screen widens the view so that the same width stays in sight; a wider one
@@ -103,7 +103,7 @@ class Camera : public Component {
 };
 
 // The scene's sun: one per scene; its transform's forward is the light direction.
-class DirectionalLight : public Component {
+class DirectionalLight final : public Component {
   ENGINE_COMPONENT(DirectionalLight)
   Color color{1, 0.97f, 0.9f, 1};
   float intensity = 1.0f;
@@ -111,7 +111,7 @@ class DirectionalLight : public Component {
 };
 
 // A particle effect: bursts of coloured pieces with gravity, spin and lifetime.
-class ParticleSystem : public Presenter {
+class ParticleSystem final : public Presenter {
   ENGINE_COMPONENT(ParticleSystem)
   int burstCount = 60;
   float speed = 6.0f;

@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -327,6 +329,18 @@ class Behaviour : public Component {
   bool noUpdate_ = false, noFixedUpdate_ = false;
 };
 
+// `c` as a T, or null. A class nothing derives from (final) is told by its type alone,
+// a compare where dynamic_cast walks the class tree: the draw list asks each object for
+// its renderer, particles and animator every frame.
+template <class T>
+T* As(Component* c) {
+  if constexpr (std::is_final_v<T>) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+
 class GameObject {
  public:
   GameObject(World* world, std::string name);
@@ -374,7 +388,7 @@ class GameObject {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -382,7 +396,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = As<T>(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then up the parent chain.
