@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -17,11 +18,48 @@ const Material& FallbackMaterial() {
   return m;
 }
 
-Mat4 PoseMatrix(const BonePose& pose, Vec3 pivot) {
+// A bone's pose about `pivot`, its turn (the pose's rotation as a matrix) given.
+Mat4 PoseMatrix(const BonePose& pose, Vec3 pivot, const Mat4& turn) {
   Mat4 m = glm::translate(Mat4(1.0f), pose.offset + pivot);
-  m *= glm::mat4_cast(QuatFromEuler(pose.rotation));
+  m *= turn;
   return glm::translate(m, -pivot);
 }
+
+Mat4 TurnOf(Vec3 euler) { return glm::mat4_cast(QuatFromEuler(euler)); }
+
+Mat4 PoseMatrix(const BonePose& pose, Vec3 pivot) {
+  return PoseMatrix(pose, pivot, TurnOf(pose.rotation));
+}
+
+// The poses of one model's bones in this frame, each asked of its animator once: a
+// model's parts share a few bones (a head of many parts), and a pose is looked up
+// by names.
+class BonePoses {
+ public:
+  explicit BonePoses(const Animator& animator) : animator_(animator) {}
+  struct Posed {
+    BonePose pose;
+    Mat4 turn;
+  };
+  // `bone` must outlive this (the parts' own names do).
+  const Posed& Of(const std::string& bone) {
+    for (size_t i = 0; i < count_; ++i)
+      if (*names_[i] == bone) return posed_[i];
+    Posed& p = count_ < kKept ? posed_[count_] : spare_;
+    p.pose = animator_.Pose(bone);
+    p.turn = TurnOf(p.pose.rotation);
+    if (count_ < kKept) names_[count_++] = &bone;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kKept = 16;  // more than a model has; past it, asked each time
+  const Animator& animator_;
+  const std::string* names_[kKept] = {};
+  Posed posed_[kKept];
+  Posed spare_;
+  size_t count_ = 0;
+};
 
 // The camera part of a view: an eye at `position` looking along `forward`, the
 // picture moved by `shake` in the eye's own x and y.
@@ -144,16 +182,17 @@ Mat4 RootMatrix(const Animator& animator) {
          PoseMatrix(animator.Pose(ClipRegistry::kRoot), Vec3(0));
 }
 
-Mat4 TurnOf(const MeshPart& part) { return glm::mat4_cast(QuatFromEuler(part.rotation)); }
-
 // PartMatrix with the root pose worked out already (`root`, when there is an animator
-// with data) and the part's own turn (TurnOf).
-Mat4 PosedPart(const MeshPart& part, const Animator* animator, const Mat4* root, Vec3 joint,
+// with data, whose poses `bones` gives) and the part's own turn (TurnOf).
+Mat4 PosedPart(const MeshPart& part, BonePoses* bones, const Mat4* root, Vec3 joint,
                const Mat4& turn) {
   Mat4 m(1.0f);
   if (root) {
     m = *root;
-    if (!part.bone.empty()) m *= PoseMatrix(animator->Pose(part.bone), joint);
+    if (!part.bone.empty()) {
+      const BonePoses::Posed& p = bones->Of(part.bone);
+      m *= PoseMatrix(p.pose, joint, p.turn);
+    }
   }
   m = glm::translate(m, part.offset);
   return m * turn;
@@ -161,9 +200,11 @@ Mat4 PosedPart(const MeshPart& part, const Animator* animator, const Mat4* root,
 }  // namespace
 
 Mat4 PartMatrix(const MeshPart& part, const Animator* animator, Vec3 joint) {
-  if (!animator || !animator->data) return PosedPart(part, nullptr, nullptr, joint, TurnOf(part));
+  const Mat4 turn = TurnOf(part.rotation);
+  if (!animator || !animator->data) return PosedPart(part, nullptr, nullptr, joint, turn);
   Mat4 root = RootMatrix(*animator);
-  return PosedPart(part, animator, &root, joint, TurnOf(part));
+  BonePoses bones(*animator);
+  return PosedPart(part, &bones, &root, joint, turn);
 }
 
 void CollectFrame(const World& world, int width, int height, FrameView* out) {
@@ -192,6 +233,8 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
     Mat4 root(1.0f);
     const bool posed = animator && animator->data;
     if (posed) root = RootMatrix(*animator);
+    std::optional<BonePoses> bones;
+    if (posed) bones.emplace(*animator);
     // The object's matrix the same, bit for bit, as this renderer's place held before.
     const uint32_t place = renderers++;
     if (place >= out->keptWorlds.size()) out->keptWorlds.emplace_back(0.0f);
@@ -211,11 +254,11 @@ void CollectFrame(const World& world, int width, int height, FrameView* out) {
       item.castShadows = renderer->castShadows;
       if (posed) {
         if (!kept.hasTurn || !SameBits(kept.turnOf, part.rotation)) {
-          kept.turn = TurnOf(part);
+          kept.turn = TurnOf(part.rotation);
           kept.turnOf = part.rotation;
           kept.hasTurn = true;
         }
-        item.model = toWorld * PosedPart(part, animator, &root, JointOf(*renderer, part), kept.turn);
+        item.model = toWorld * PosedPart(part, &*bones, &root, JointOf(*renderer, part), kept.turn);
         kept.valid = false;
       } else if (!(kept.valid && stood && kept.renderer == place &&
                    SameBits(kept.offset, part.offset) && SameBits(kept.rotation, part.rotation))) {
