@@ -122,29 +122,29 @@ void UiPass::AddText(const UiElement& e, size_t index) {
 }
 
 bool UiPass::Unchanged(const UiElement& e, Drawn* d) const {
-  bool same = true;
-  auto keep = [&same](auto& kept, const auto& now) {
-    if (!SameBits(kept, now)) same = false, kept = now;
-  };
-  const Drawn::Kind kind = e.image ? Drawn::kImage : e.text ? Drawn::kText : Drawn::kNone;
-  keep(d->kind, kind);
-  if (kind == Drawn::kImage) {
-    keep(d->shape, ShapeOf(*e.image));
-    keep(d->color, e.image->color);
-  } else if (kind == Drawn::kText) {
+  using Key = Drawn::Key;
+  static_assert(sizeof(Key) == 17 * 4, "the key has no padding");
+  Key now;
+  if (e.image) {
+    now.kind = Key::kImage;
+    now.shape = ShapeOf(*e.image);
+    now.color = e.image->color;
+  } else if (e.text) {
     const Text& t = *e.text;
-    keep(d->shape, t.alignment);
-    keep(d->size, t.fontSize);
-    keep(d->color, t.color);
-    keep(d->shadow, t.shadowColor);
-    keep(d->larger, CurrentViewSettings().largeText);
-    if (d->text != t.text) same = false, d->text = t.text;
-  } else {
-    return same;  // an inset: the renderer draws it
+    now.kind = Key::kText;
+    now.shape = t.alignment;
+    now.size = t.fontSize;
+    now.larger = CurrentViewSettings().largeText;
+    now.color = t.color;
+    now.shadow = t.shadowColor;
   }
-  keep(d->scale, e.scale);
-  keep(d->rect, e.rect);
-  return same;
+  // An inset (neither) is the renderer's to draw: it makes no quads wherever it is.
+  if (now.kind != Key::kNone) now.scale = e.scale, now.rect = e.rect;
+  const bool sameText = !e.text || d->text == e.text->text;
+  if (sameText && SameBits(now, d->key)) return true;
+  d->key = now;
+  if (!sameText) d->text = e.text->text;
+  return false;
 }
 
 void UiPass::Replace(size_t i) {
@@ -210,7 +210,7 @@ void UiPass::Draw(const std::vector<UiElement>& elements, size_t first, size_t l
     const UiElement& e = elements[i];
     if (Unchanged(e, &drawn_[i])) continue;
     added_.clear();
-    if (e.image) AddImage(e, drawn_[i].shape);
+    if (e.image) AddImage(e, drawn_[i].key.shape);
     else if (e.text) AddText(e, i);
     Replace(i);
   }

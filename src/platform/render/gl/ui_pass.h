@@ -6,6 +6,7 @@
 #include "platform/render/gl/font.h"
 #include "platform/ui/ui_layout.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,17 @@ class UiPass {
   // element whose inputs hold the same bits as last time keeps its quads, and only
   // the part of the stream that changed goes to the GPU.
   struct Drawn {
-    enum Kind : uint8_t { kNone, kImage, kText } kind = kNone;
-    bool larger = false;
-    int shape = 0;  // image: plain, rounded, circle; text: alignment
-    float size = 0;  // text: font size, canvas units
-    float scale = 0;
-    Vec4 rect{0};
-    Color color, shadow;
+    // Every input of the quads but the text's string, compared as bytes: all of it
+    // four-byte fields, so there is no padding.
+    struct Key {
+      enum Kind : uint32_t { kNone, kImage, kText } kind = kNone;
+      int32_t shape = 0;  // image: plain, rounded, circle; text: alignment
+      float size = 0;     // text: font size, canvas units
+      float scale = 0;
+      uint32_t larger = 0;  // text: the larger-text setting
+      Vec4 rect{0};
+      Color color{0, 0, 0, 0}, shadow{0, 0, 0, 0};
+    } key;
     std::string text;
     size_t begin = 0, count = 0;  // vertices in the stream
   };
