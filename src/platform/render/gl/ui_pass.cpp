@@ -49,7 +49,7 @@ void UiPass::AddQuad(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color color, float 
   Vec2 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
   auto vertex = [&](float x, float y, float u, float v) {
     added_.push_back({{x, y}, {u, v}, color, {x - centre.x, y - centre.y, half.x, half.y},
-                         {kind, extra}});
+                      {kind, extra}});
   };
   vertex(lo.x, lo.y, uvLo.x, uvLo.y);
   vertex(hi.x, lo.y, uvHi.x, uvLo.y);
@@ -160,7 +160,7 @@ void UiPass::Replace(size_t i) {
   dirtyLo_ = std::min(dirtyLo_, d.begin);
   if (now != d.count) {
     // Everything after it moved.
-    for (size_t j = i + 1; j < drawn_.size(); ++j) drawn_[j].begin = drawn_[j].begin + now - d.count;
+    for (size_t j = i + 1; j < drawn_.size(); ++j) drawn_[j].begin += now - d.count;
     dirtyHi_ = SIZE_MAX;
   } else {
     dirtyHi_ = std::max(dirtyHi_, d.begin + now);
@@ -173,7 +173,8 @@ void UiPass::Upload() {
   if (dirtyLo_ < hi) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     if (stream_.size() > bufferVertices_) {
-      // Room for the stream to grow as far as its memory here has, in one go.
+      // As large as the stream's own storage, so that the buffer is made anew only as
+      // seldom as the stream grows.
       bufferVertices_ = stream_.capacity();
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferVertices_ * sizeof(Vertex)),
                    nullptr, GL_DYNAMIC_DRAW);

@@ -18,7 +18,8 @@ class UiPass {
   ~UiPass();
   bool Ready() const { return program_ != 0; }
   // Draws elements [first, last) of the list; insets (camera elements) are left to the
-  // renderer.
+  // renderer. Elements drawn from the same inputs as in the frame before keep their
+  // quads: a frame costs a look at each element plus the ones that changed.
   void Draw(const std::vector<UiElement>& elements, size_t first, size_t last, int width,
             int height);
 
