@@ -56,16 +56,19 @@ constexpr size_t kTopLevel = SIZE_MAX;
 struct ShownTrees {
   struct Tree {
     const Canvas* canvas;
-    Node root;                 // the canvas's own object
+    Node root;                   // the canvas's own object
     size_t first = 0, last = 0;  // its nodes in `nodes`
   };
   const World* world = nullptr;
   uint64_t nextId = 0, hierarchy = 0;
   std::vector<Tree> trees;
   std::vector<Node> nodes;
-  std::vector<uint64_t> ids;  // of every object and component above
+  std::vector<uint64_t> ids;  // of every canvas, object and component above
   size_t elements = 0;        // what a layout lists
-  std::vector<const Tree*> order;  // scratch: the trees by sorting order
+  // Scratch of each layout: the trees by sorting order, each node's rectangle in
+  // canvas units.
+  std::vector<const Tree*> order;
+  std::vector<Vec4> rects;
 
   bool Holds(const World& w) const {
     if (world != &w || nextId != NextId() || hierarchy != Transform::HierarchyCount())
@@ -145,8 +148,7 @@ std::vector<UiElement> LayoutUi(const World& world, int width, int height) {
   const float safeW = width - in.x - in.z, safeH = height - in.y - in.w;
   std::vector<UiElement> out;
   out.reserve(shown.elements);
-  // Each node's rectangle in canvas units, by its place in the list.
-  static std::vector<Vec4> rects;
+  auto& rects = shown.rects;
   rects.resize(shown.nodes.size());
   for (const ShownTrees::Tree* tree : order) {
     float scale = tree->canvas->ScaleFor(static_cast<int>(safeW), static_cast<int>(safeH));
