@@ -6,6 +6,7 @@
 #include "platform/render/gl/resources.h"
 #include "platform/render/gl/png.h"
 #include "platform/ui/ui.h"
+#include "support/ui_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,7 @@ GameObject* AddPart(World& w, const char* name, Primitive shape, Vec3 size, Vec3
   return o;
 }
 
-GameObject* AddUi(World& w, const char* name, Transform* parent, Vec2 anchor, Vec2 position,
-                  Vec2 size) {
-  GameObject* o = w.CreateObject(name, parent);
-  auto* rt = o->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = anchor;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
-}
+using testsupport::AddUi;
 
 class RenderScreenshot : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include "platform/render/egl/offscreen.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "support/ui_objects.h"
 #include "platform/ui/ui_layout.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@ using namespace engine;
 
 namespace {
 
-GameObject* AddUi(World& w, const char* name, Transform* parent, Vec2 anchor, Vec2 position,
-                  Vec2 size) {
-  GameObject* o = w.CreateObject(name, parent);
-  auto* rt = o->AddComponent<RectTransform>();
-  rt->anchorMin = rt->anchorMax = anchor;
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
-}
+using testsupport::AddUi;
 
 size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return std::max(a.size(), b.size());
