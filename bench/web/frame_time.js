@@ -30,13 +30,11 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('../../tests/web/harness');
+const bench = require('./script');
 
 const goals = { throttledMedianMs: 2, throttledP99Ms: 6 };
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
+const { option } = bench;
 
 function quantile(xs, q) {
   const s = [...xs].sort((a, b) => a - b);
@@ -205,7 +203,4 @@ async function main() {
   }
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+bench.run(main);

@@ -7,19 +7,15 @@
 'use strict';
 
 const h = require('../../tests/web/harness');
+const bench = require('./script');
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
+const { option } = bench;
 
 async function main() {
   const frames = Number(option('--frames', 300));
   const skip = Number(option('--skip', 60));
   const top = Number(option('--top', 20));
-  const server = await h.serve(h.buildDir);
-  const browser = await h.launch();
-  try {
+  await bench.withBrowser(h.buildDir, async ({ server, browser }) => {
     const { context, page } = await h.phone(browser);
     // Every method of the context counts itself, before the game makes its context.
     await context.addInitScript(() => {
@@ -64,13 +60,7 @@ async function main() {
     Object.entries(counts).sort((a, b) => b[1] - a[1]).slice(0, top)
       .forEach(([name, c]) => console.log(`  ${(c / n).toFixed(1).padStart(8)}  ${name}`));
     await context.close();
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+bench.run(main);

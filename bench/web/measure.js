@@ -10,13 +10,11 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../../tests/web/harness');
+const bench = require('./script');
 
 const goals = { transferGzip: 1024 * 1024, singleFile: 2 * 1024 * 1024, firstFrameMs: 1500 };
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
+const { option } = bench;
 
 const gzip = (buf) => zlib.gzipSync(buf, { level: 9 }).length;
 const kb = (n) => (n / 1024).toFixed(1).padStart(8) + ' KB';
@@ -34,9 +32,7 @@ async function firstFrame(browser, url, html) {
 
 async function main() {
   const runs = Number(option('--runs', 5));
-  const server = await h.serve(h.buildDir);
-  const browser = await h.launch();
-  try {
+  await bench.withBrowser(h.buildDir, async ({ server, browser }) => {
     // The files one load of the page fetches.
     await firstFrame(browser, server.url);
     const fetched = [...new Set(server.requests.map((p) => p.replace(/\?.*/, '')))]
@@ -83,13 +79,7 @@ async function main() {
       firstFrameMs: times, firstFrameMedianMs: m, singleFileFirstFrameMs: singleTimes, goals,
     }, null, 2));
     console.log(`figures: ${out}`);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+bench.run(main);

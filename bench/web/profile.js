@@ -12,11 +12,9 @@
 
 const fs = require('node:fs');
 const h = require('../../tests/web/harness');
+const bench = require('./script');
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
+const { option } = bench;
 
 // Self and inclusive microseconds per function name, from the profile's samples.
 function summarise(profile) {
@@ -43,9 +41,7 @@ async function main() {
   const rate = Number(option('--rate', 4));
   const frames = Number(option('--frames', 300));
   const top = Number(option('--top', 30));
-  const server = await h.serve(h.buildDir);
-  const browser = await h.launch();
-  try {
+  await bench.withBrowser(h.buildDir, async ({ server, browser }) => {
     const { context, page } = await h.phone(browser);
     await page.goto(server.url + '?test=1');
     await h.ready(page);
@@ -75,13 +71,7 @@ async function main() {
     const out = option('--json', '');
     if (out) fs.writeFileSync(out, JSON.stringify(profile));
     await context.close();
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+bench.run(main);
