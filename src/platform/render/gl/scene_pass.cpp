@@ -37,28 +37,6 @@ void SetMatrix(GLint location, const Mat4& m) {
 
 }  // namespace
 
-bool ScenePass::UniformMemo::Changed(GLint location, Vec4 value) {
-  for (auto& [at, last] : values_) {
-    if (at != location) continue;
-    if (SameBits(last, value)) return false;
-    last = value;
-    return true;
-  }
-  values_.emplace_back(location, value);
-  return true;
-}
-
-void ScenePass::UniformMemo::Set(GLint location, Vec3 v) {
-  if (Changed(location, Vec4(v, 0))) glUniform3f(location, v.x, v.y, v.z);
-}
-void ScenePass::UniformMemo::Set(GLint location, Color c) { Set(location, Vec3(c.r, c.g, c.b)); }
-void ScenePass::UniformMemo::Set(GLint location, Vec2 v) {
-  if (Changed(location, Vec4(v, 0, 0))) glUniform2f(location, v.x, v.y);
-}
-void ScenePass::UniformMemo::Set(GLint location, float v) {
-  if (Changed(location, Vec4(v, 0, 0, 0))) glUniform1f(location, v);
-}
-
 ScenePass::ScenePass() {
   lit_ = MakeProgram(kLitVertex, kLitFragment, "lit");
   depth_ = MakeProgram(kDepthVertex, kDepthFragment, "shadow");

@@ -95,21 +95,6 @@ class ScenePass {
   // of the module's memory, which was a good part of a frame's GL calls.
   void FindUniforms();
 
-  // The last value each of a program's per-frame uniforms was given: a program keeps
-  // them, and in the browser each set is a call out of the module, so a value the same
-  // bit for bit as the frame before's (the sun, the fog, the sky) is not sent again.
-  class UniformMemo {
-   public:
-    void Set(GLint location, Vec3 v);
-    void Set(GLint location, Color c);
-    void Set(GLint location, Vec2 v);
-    void Set(GLint location, float v);
-
-   private:
-    bool Changed(GLint location, Vec4 value);  // and remembers it
-    std::vector<std::pair<GLint, Vec4>> values_;
-  };
-
   GLuint lit_ = 0, depth_ = 0, sky_ = 0, skyVao_ = 0;
   UniformMemo litMemo_, skyMemo_;
   struct LitUniforms {

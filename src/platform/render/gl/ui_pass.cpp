@@ -224,10 +224,7 @@ void UiPass::Draw(const std::vector<UiElement>& elements, size_t first, size_t l
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(program_);
-  if (width != screenWidth_ || height != screenHeight_) {
-    screenWidth_ = width, screenHeight_ = height;
-    glUniform2f(screenLocation_, static_cast<float>(width), static_cast<float>(height));
-  }
+  memo_.Set(screenLocation_, Vec2(static_cast<float>(width), static_cast<float>(height)));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_.Texture());
   glBindVertexArray(vao_);

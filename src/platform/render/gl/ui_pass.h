@@ -62,8 +62,7 @@ class UiPass {
   GLint screenLocation_ = -1, atlasLocation_ = -1;
   FontAtlas font_;
   bool fontTried_ = false;
-  // The screen size the program's uniform holds (the program is this pass's alone).
-  int screenWidth_ = -1, screenHeight_ = -1;
+  UniformMemo memo_;  // the screen size the program holds (the program is this pass's alone)
   // The quads of every element of the list, in its order, as the GPU buffer holds
   // them once uploaded; the stream's vertices [dirtyLo_, dirtyHi_) are not sent yet.
   std::vector<Vertex> stream_, added_;
